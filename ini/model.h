@@ -1,0 +1,110 @@
+// The records of an INI object and the internal routines through which every
+// value of the library is stored and found.
+#pragma once
+
+#include <setwick/ini.h>
+
+#include <cstddef>
+
+#include "toolbox/growable_block.h"
+#include "toolbox/name_table.h"
+#include "toolbox/pointer_list.h"
+
+struct IniItem {
+    char *tag;   // without surrounding white space; stored in the same block
+    char *value; // exactly as put, or as read without its double quotes
+    int line;    // line it was read from (first of several); 0 when put
+    int quoted;  // the writer puts the value between double quotes
+    char *comment;
+};
+
+// Sections in an object and items in a section are both held this way: the
+// list in output order, an optional name-ordered index for lookups, and a
+// hash table that makes lookups cheap however large the list grows.  Every
+// lookup returns exactly the record that the list search described by
+// `index` and `sorted` would return; the table only makes it cheaper.
+template <typename Record> struct NamedList {
+    toolbox::PointerList list;
+    toolbox::PointerList *index = nullptr; // exists after Ini_SortInternally
+    toolbox::NameTable *table = nullptr;   // built on the first lookup in a long list
+    signed char sorted = 0;                // list kept in name order
+
+    NamedList() = default;
+    NamedList(const NamedList &) = delete;
+    NamedList &operator=(const NamedList &) = delete;
+    ~NamedList();
+
+    int Count() const { return list.Count(); }
+    Record *At(int position) const { return static_cast<Record *>(list.At(position)); }
+
+    // The record a lookup of `name` finds: the only one of its name, or the
+    // first in list order (linear search), or one of them (binary search).
+    Record *Find(const char *name);
+    // Position in `list` of the record a search of the list itself finds:
+    // the first of the name (binary search while sorted).  0 when none.
+    int PositionInList(const char *name);
+    // Inserts at `position` (0 appends), or in order while `sorted` is set.
+    // False when memory is short; the record is then in none of the lists.
+    bool Insert(Record *record, int position);
+    Record *RemoveAt(int position);
+    void Sort();
+    bool BuildIndex();
+    void DropIndex();
+
+  private:
+    toolbox::NameTable *Table();
+};
+
+struct IniSection {
+    char *name; // without surrounding white space; stored in the same block
+    NamedList<IniItem> items;
+    int line; // header line it was read from; 0 when made by a put
+    char *comment;
+};
+
+struct IniFileRecord {
+    NamedList<IniSection> sections;
+    IniSection *lastSection;
+    int lastAccessLine;
+    int separatorLength;
+    char separator[8];
+    int paddedSeparatorLength;
+    char paddedSeparator[10];
+    char sectionStartChar;
+    char sectionEndChar;
+    char commentMarker[8];
+    int checkDuplicates;
+    IniSectionFilter sectionFilter;
+    void *sectionFilterData;
+    toolbox::GrowableBlock stringBuffer;
+    char *headComment;
+    char *tailComment;
+    int addQuotes;
+    int maxValueLineLength;
+};
+
+namespace ini {
+
+inline const char *RecordName(const IniItem *item) { return item->tag; }
+inline const char *RecordName(const IniSection *section) { return section->name; }
+
+// A new item holding a trimmed copy of the tag and the value.  With
+// stripQuotes, a value of two bytes or more that begins and ends with a double
+// quote (the last not the trail byte of a double-byte character) is stored
+// without them and marked quoted.  Null when memory is short.
+IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
+                  bool stripQuotes);
+void DisposeItem(IniItem *item);
+IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted);
+void DisposeSection(IniSection *section);
+// Appends the section or inserts it in order; false when memory is short.
+bool AddSection(IniFile ini, IniSection *section);
+
+IniSection *LookupSection(IniFile ini, const char *name);
+// 1 and the item's own value through `value`; 0 when missing (value null);
+// -65 for a null object (value untouched).
+int LookupItem(IniFile ini, const char *section, const char *tag, const char **value);
+// 0, -12 when memory is short, -65 for a null object or name.
+int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted);
+
+} // namespace ini

@@ -1,0 +1,242 @@
+// The INI object: creation and disposal, the item put and item lookup that
+// every value passes through, counting, enumeration and removal.
+#include <cstring>
+#include <new>
+
+#include "model.h"
+#include "platform/codepage.h"
+#include "toolbox/memory.h"
+#include "toolbox/names.h"
+
+namespace ini {
+
+IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
+                  bool stripQuotes) {
+    toolbox::Span trimmed = toolbox::TrimSpace(tag, tagLength);
+    int quoted = 0;
+    if (stripQuotes && valueLength > 1 && value[0] == '"' && value[valueLength - 1] == '"') {
+        // In multi-byte mode the closing quote must be a character of its
+        // own, not the trail byte of a double-byte character.
+        bool closingIsTrail = false;
+        if (platform::IsMultiByte())
+            for (std::size_t i = 0; i < valueLength; ++i)
+                if (platform::IsLeadByte(static_cast<unsigned char>(value[i])) && ++i == valueLength - 1)
+                    closingIsTrail = true;
+        if (!closingIsTrail) {
+            ++value;
+            valueLength -= 2;
+            quoted = 1;
+        }
+    }
+    // One block holds the record, the tag and the value.
+    std::size_t size = sizeof(IniItem) + trimmed.length + 1 + valueLength + 1;
+    auto item = static_cast<IniItem *>(toolbox::Allocate(size));
+    if (!item)
+        return nullptr;
+    item->tag = reinterpret_cast<char *>(item + 1);
+    std::memcpy(item->tag, trimmed.begin, trimmed.length);
+    item->tag[trimmed.length] = '\0';
+    item->value = item->tag + trimmed.length + 1;
+    std::memcpy(item->value, value, valueLength);
+    item->value[valueLength] = '\0';
+    item->line = 0;
+    item->quoted = quoted;
+    item->comment = nullptr;
+    return item;
+}
+
+void DisposeItem(IniItem *item) {
+    if (!item)
+        return;
+    toolbox::Release(item->comment);
+    toolbox::Release(item);
+}
+
+IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted) {
+    toolbox::Span trimmed = toolbox::TrimSpace(name, nameLength);
+    void *block = toolbox::Allocate(sizeof(IniSection) + trimmed.length + 1);
+    if (!block)
+        return nullptr;
+    auto section = new (block) IniSection{};
+    section->name = reinterpret_cast<char *>(section + 1);
+    std::memcpy(section->name, trimmed.begin, trimmed.length);
+    section->name[trimmed.length] = '\0';
+    section->items.sorted = sorted ? 1 : 0;
+    return section;
+}
+
+void DisposeSection(IniSection *section) {
+    if (!section)
+        return;
+    for (void *item : section->items.list)
+        DisposeItem(static_cast<IniItem *>(item));
+    toolbox::Release(section->comment);
+    section->~IniSection();
+    toolbox::Release(section);
+}
+
+bool AddSection(IniFile ini, IniSection *section) { return ini->sections.Insert(section, 0); }
+
+IniSection *LookupSection(IniFile ini, const char *name) {
+    if (!ini || !name)
+        return nullptr;
+    if (ini->lastSection && toolbox::NamesEqual(name, ini->lastSection->name))
+        return ini->lastSection;
+    IniSection *section = ini->sections.Find(name);
+    if (section)
+        ini->lastSection = section;
+    return section;
+}
+
+int LookupItem(IniFile ini, const char *section, const char *tag, const char **value) {
+    if (!ini)
+        return IniError_NullArgument;
+    if (value)
+        *value = nullptr;
+    IniSection *found = LookupSection(ini, section);
+    IniItem *item = found ? found->items.Find(tag) : nullptr;
+    if (!item)
+        return 0;
+    if (value)
+        *value = item->value;
+    ini->lastAccessLine = item->line;
+    return 1;
+}
+
+namespace {
+
+// Removes every item of the tag from the section; the position in `items`
+// of the first one removed, or 0 when there was none.
+int RemoveItemsOfTag(IniSection *section, const char *tag) {
+    int first = 0;
+    while (int position = section->items.PositionInList(tag)) {
+        DisposeItem(section->items.RemoveAt(position));
+        if (first == 0 || position < first)
+            first = position;
+    }
+    return first;
+}
+
+} // namespace
+
+int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted) {
+    if (!ini || !section || !tag)
+        return IniError_NullArgument;
+    if (!value)
+        value = "";
+    IniItem *item = MakeItem(tag, std::strlen(tag), value, std::strlen(value), false);
+    if (!item)
+        return IniError_OutOfMemory;
+    item->quoted = quoted;
+
+    if (IniSection *existing = LookupSection(ini, section)) {
+        int position = ini->checkDuplicates ? RemoveItemsOfTag(existing, item->tag) : 0;
+        // After a removal the list has room for the new item, so a put that
+        // replaces an item cannot fail half-way and lose the old value.
+        if (!existing->items.Insert(item, position)) {
+            DisposeItem(item);
+            return IniError_OutOfMemory;
+        }
+        return 0;
+    }
+
+    IniSection *made = MakeSection(section, std::strlen(section), ini->sections.sorted);
+    if (!made || !made->items.Insert(item, 0)) {
+        DisposeSection(made);
+        DisposeItem(item);
+        return IniError_OutOfMemory;
+    }
+    if (!AddSection(ini, made)) {
+        DisposeSection(made); // frees the item with it
+        return IniError_OutOfMemory;
+    }
+    return 0;
+}
+
+} // namespace ini
+
+using namespace ini;
+
+IniFile Ini_New(int automaticSorting) {
+    void *block = toolbox::AllocateZeroed(sizeof(IniFileRecord));
+    if (!block)
+        return nullptr;
+    auto ini = new (block) IniFileRecord{};
+    ini->sections.sorted = static_cast<signed char>(automaticSorting & 0xFF);
+    ini->lastAccessLine = -1;
+    ini->addQuotes = 1;
+    ini->maxValueLineLength = 80;
+    ini->checkDuplicates = 1;
+    Ini_SetTokens(ini, '[', ']', "=", ";");
+    return ini;
+}
+
+void Ini_Dispose(IniFile ini) {
+    if (!ini)
+        return;
+    for (void *section : ini->sections.list)
+        DisposeSection(static_cast<IniSection *>(section));
+    toolbox::Release(ini->headComment);
+    toolbox::Release(ini->tailComment);
+    ini->~IniFileRecord();
+    toolbox::Release(ini);
+}
+
+int Ini_SectionExists(IniFile ini, const char *section) { return LookupSection(ini, section) ? 1 : 0; }
+
+int Ini_NumberOfSections(IniFile ini) { return ini ? ini->sections.Count() : IniError_NullArgument; }
+
+int Ini_NthSectionName(IniFile ini, int position, const char **sectionName) {
+    if (!ini || !sectionName)
+        return IniError_NullArgument;
+    if (position < 1 || position > ini->sections.Count())
+        return 0;
+    *sectionName = ini->sections.At(position)->name;
+    return 1;
+}
+
+int Ini_NumberOfItems(IniFile ini, const char *section) {
+    IniSection *found = LookupSection(ini, section);
+    return found ? found->items.Count() : 0;
+}
+
+int Ini_NthItemName(IniFile ini, const char *section, int position, const char **tag) {
+    if (!tag)
+        return IniError_NullArgument;
+    IniSection *found = LookupSection(ini, section);
+    if (!found || position < 1 || position > found->items.Count())
+        return 0;
+    *tag = found->items.At(position)->tag;
+    return 1;
+}
+
+int Ini_ItemExists(IniFile ini, const char *section, const char *tag) {
+    return LookupItem(ini, section, tag, nullptr);
+}
+
+int Ini_ItemOrMultiLineItemExists(IniFile ini, const char *section, const char *tag) {
+    // A value read over several lines is held as one item under its plain tag.
+    return Ini_ItemExists(ini, section, tag);
+}
+
+int Ini_LineOfLastAccess(IniFile ini) { return ini ? ini->lastAccessLine : IniError_NullArgument; }
+
+int Ini_RemoveSection(IniFile ini, const char *section) {
+    if (!ini)
+        return 0;
+    int position = ini->sections.PositionInList(section);
+    if (position == 0)
+        return 0;
+    IniSection *removed = ini->sections.RemoveAt(position);
+    if (ini->lastSection == removed)
+        ini->lastSection = nullptr;
+    DisposeSection(removed);
+    return 1;
+}
+
+int Ini_RemoveItem(IniFile ini, const char *section, const char *tag) {
+    IniSection *found = LookupSection(ini, section);
+    if (!found)
+        return 0;
+    return RemoveItemsOfTag(found, tag) ? 1 : 0;
+}

@@ -1,0 +1,79 @@
+// Format options: the tokens that shape the text, duplicate checking, the
+// section filter, quoting of strings and the longest value line.
+#include <cstdio>
+#include <cstring>
+
+#include "model.h"
+#include "platform/codepage.h"
+
+namespace {
+
+// Copies at most 7 bytes of the token, one fewer when the seventh would be
+// the first byte of a double-byte character; returns the length stored.
+int CopyToken(char (&field)[8], const char *token) {
+    std::size_t length = 0;
+    while (length < 7 && token[length]) {
+        auto byte = static_cast<unsigned char>(token[length]);
+        if (platform::IsMultiByte() && platform::IsLeadByte(byte)) {
+            if (length + 2 > 7 || token[length + 1] == '\0')
+                break;
+            length += 2;
+        } else {
+            ++length;
+        }
+    }
+    std::memcpy(field, token, length);
+    field[length] = '\0';
+    return static_cast<int>(length);
+}
+
+int StoreFlag(int &field, int flag) {
+    int previous = field;
+    field = flag ? 1 : 0;
+    return previous;
+}
+
+} // namespace
+
+int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *separator, const char *commentMarker) {
+    if (!ini)
+        return IniError_NullArgument;
+    if (static_cast<char>(sectionStart) != '\0')
+        ini->sectionStartChar = static_cast<char>(sectionStart);
+    if (static_cast<char>(sectionEnd) != '\0')
+        ini->sectionEndChar = static_cast<char>(sectionEnd);
+    if (separator && *separator) {
+        ini->separatorLength = CopyToken(ini->separator, separator);
+        ini->paddedSeparatorLength =
+            std::snprintf(ini->paddedSeparator, sizeof ini->paddedSeparator, " %s ", ini->separator);
+    }
+    if (commentMarker && *commentMarker)
+        CopyToken(ini->commentMarker, commentMarker);
+    return 0;
+}
+
+int Ini_SetSectionFilter(IniFile ini, IniSectionFilter filter, void *callbackData) {
+    if (!ini)
+        return IniError_NullArgument;
+    ini->sectionFilter = filter;
+    ini->sectionFilterData = callbackData;
+    return 0;
+}
+
+int Ini_SetDuplicateChecking(IniFile ini, int check) {
+    return ini ? StoreFlag(ini->checkDuplicates, check) : IniError_NullArgument;
+}
+
+int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes) {
+    return ini ? StoreFlag(ini->addQuotes, addQuotes) : IniError_NullArgument;
+}
+
+int Ini_SetMaxValueLineLength(IniFile ini, int length) {
+    if (!ini)
+        return IniError_NullArgument;
+    if (length < 0 || length > 1024)
+        return IniError_ValueOutOfRange;
+    int previous = ini->maxValueLineLength;
+    ini->maxValueLineLength = length;
+    return previous;
+}

@@ -1,0 +1,23 @@
+// Multi-byte mode: whether the process's code page is a double-byte one, and
+// which byte values open a two-byte character in it.
+//
+// The mode is one process-wide setting, fixed at first use.  INI_CODEPAGE
+// names the code page when it is set (932, 936, 949 or 950 switch the mode on;
+// any other value switches it off); otherwise the character set of the
+// current locale decides.  The library never calls setlocale itself.
+#pragma once
+
+namespace platform {
+
+struct LeadByteTable {
+    bool multiByte;       // any lead bytes at all
+    int codePage;         // 932, 936, 949, 950, or 0 when the mode is off
+    bool lead[256];       // lead[b]: byte b opens a double-byte character
+};
+
+const LeadByteTable &CodePage();
+
+inline bool IsMultiByte() { return CodePage().multiByte; }
+inline bool IsLeadByte(unsigned char byte) { return CodePage().lead[byte]; }
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "multibyte.h"
+
+namespace {
+
+// The mode is fixed for a process, so each setting is tried in a child.
+std::string ModeInChild(const std::string &environment) {
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return "cannot find the test binary";
+    self[length] = '\0';
+    std::string command = "env " + environment + " " + self + " --gtest_filter=CodePageProbe.Print 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    std::string out;
+    char line[256];
+    while (pipe && fgets(line, sizeof line, pipe))
+        if (std::string(line).rfind("mode:", 0) == 0)
+            out = line;
+    if (pipe)
+        pclose(pipe);
+    return out;
+}
+
+} // namespace
+
+TEST(CodePageProbe, Print) {
+    const auto &cp = platform::CodePage();
+    std::printf("mode:%d:%d:%d:%d\n", cp.codePage, cp.lead[0x81], cp.lead[0xA0], cp.lead[0xFD]);
+}
+
+TEST(CodePage, EnvironmentAndLocaleChooseTheLeadBytes) {
+    struct Case {
+        const char *environment;
+        const char *expected;
+    } cases[] = {
+        {"INI_CODEPAGE=932", "mode:932:1:0:0\n"},     {"INI_CODEPAGE=936", "mode:936:1:1:1\n"},
+        {"INI_CODEPAGE=949", "mode:949:1:1:1\n"},     {"INI_CODEPAGE=950", "mode:950:1:1:1\n"},
+        {"INI_CODEPAGE=65001", "mode:0:0:0:0\n"},     {"INI_CODEPAGE=1252", "mode:0:0:0:0\n"},
+        {"-u INI_CODEPAGE LC_ALL=C", "mode:0:0:0:0\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ModeInChild(c.environment), c.expected) << c.environment;
+}
+
+TEST(MultiByteCodePage, LeadBytesOf932) {
+    REQUIRE_CODEPAGE_932();
+    EXPECT_TRUE(platform::IsLeadByte(0x81));
+    EXPECT_TRUE(platform::IsLeadByte(0x9F));
+    EXPECT_FALSE(platform::IsLeadByte(0xA0));
+    EXPECT_TRUE(platform::IsLeadByte(0xE0));
+    EXPECT_TRUE(platform::IsLeadByte(0xFC));
+    EXPECT_FALSE(platform::IsLeadByte(0xFD));
+    EXPECT_FALSE(platform::IsLeadByte('A'));
+}

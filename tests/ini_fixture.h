@@ -1,0 +1,69 @@
+// Helpers shared by the tests of the INI object.
+#pragma once
+
+#include <setwick/ini.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "toolbox/names.h"
+
+struct IniDeleter {
+    void operator()(IniFileRecord *ini) const { Ini_Dispose(ini); }
+};
+using IniPtr = std::unique_ptr<IniFileRecord, IniDeleter>;
+
+inline IniPtr NewIni(int sorting = 0) { return IniPtr(Ini_New(sorting)); }
+
+inline std::vector<std::string> SectionNames(IniFile ini) {
+    std::vector<std::string> names;
+    const char *name;
+    for (int i = 1; Ini_NthSectionName(ini, i, &name) == 1; ++i)
+        names.emplace_back(name);
+    return names;
+}
+
+// Tags with their stored values, in list order: "tag=value".
+inline std::vector<std::string> Items(IniFile ini, const char *section) {
+    std::vector<std::string> items;
+    IniSection *found = ini::LookupSection(ini, section);
+    for (int i = 1; found && i <= found->items.Count(); ++i)
+        items.push_back(std::string(found->items.At(i)->tag) + "=" + found->items.At(i)->value);
+    return items;
+}
+
+inline IniItem *FindItem(IniFile ini, const char *section, const char *tag) {
+    IniSection *found = ini::LookupSection(ini, section);
+    return found ? found->items.Find(tag) : nullptr;
+}
+
+// Checks the invariants that tie the lists, their indexes and the name order.
+template <typename Record> void ExpectConsistent(const NamedList<Record> &named) {
+    auto ordered = [](const toolbox::PointerList &list) {
+        for (int i = 2; i <= list.Count(); ++i)
+            if (toolbox::CompareNames(ini::RecordName(static_cast<Record *>(list.At(i - 1))),
+                                      ini::RecordName(static_cast<Record *>(list.At(i)))) > 0)
+                return false;
+        return true;
+    };
+    if (named.sorted) {
+        EXPECT_TRUE(ordered(named.list));
+    }
+    if (named.index) {
+        EXPECT_TRUE(ordered(*named.index));
+        ASSERT_EQ(named.index->Count(), named.list.Count());
+        for (void *record : named.list) {
+            EXPECT_NE(named.index->PositionOf(record), 0);
+        }
+    }
+}
+
+inline void ExpectConsistent(IniFile ini) {
+    ExpectConsistent(ini->sections);
+    for (void *section : ini->sections.list)
+        ExpectConsistent(static_cast<IniSection *>(section)->items);
+}

@@ -1,0 +1,84 @@
+#include "toolbox/names.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "multibyte.h"
+
+using toolbox::CompareNames;
+using toolbox::HashName;
+
+namespace {
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+} // namespace
+
+TEST(Names, LookupComparison) {
+    struct Case {
+        const char *a, *b;
+        int order;
+    } cases[] = {
+        {"General", "general", 0},     {" general ", "GENERAL", 0},   {"\tA\r\n", "a", 0},
+        {"a b", "A B", 0},             {"a  b", "a b", -1},            {"ab", "abc", -1},
+        {"abc ", "ab", 1},             {"A", "_", -1},                {"Z", "_", -1},
+        {"a", "[", -1},                {"", "   ", 0},                {nullptr, nullptr, 0},
+        {nullptr, "", -1},             {"", nullptr, 1},              {"x\x80", "x\x80", 0},
+        {"\xE9t\xE9", "\xC9T\xC9", 1}, // bytes above 0x7F are never folded
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a ? c.a : "(null)") + " vs " + (c.b ? c.b : "(null)"));
+        EXPECT_EQ(Sign(CompareNames(c.a, c.b)), c.order);
+        EXPECT_EQ(Sign(CompareNames(c.b, c.a)), -c.order);
+        if (c.order == 0) {
+            EXPECT_EQ(HashName(c.a), HashName(c.b));
+        }
+    }
+}
+
+TEST(Names, TrimSpaceTakesTheSixWhiteSpaceBytesOnly) {
+    auto trimmed = toolbox::TrimSpace(" \t\v\f\r\nname  x\xA0\n ");
+    EXPECT_EQ(std::string(trimmed.begin, trimmed.length), "name  x\xA0");
+}
+
+// A GTK program runs in the user's locale; names must still compare and trim
+// as in the C locale.
+TEST(Names, TheProcessLocaleChangesNothing) {
+    const char *latin1[] = {"de_DE.ISO-8859-1", "de_DE.iso88591", "fr_FR.ISO-8859-1", "en_US.ISO-8859-1"};
+    const char *chosen = nullptr;
+    for (const char *name : latin1)
+        if (std::setlocale(LC_ALL, name)) {
+            chosen = name;
+            break;
+        }
+    if (!chosen)
+        GTEST_SKIP() << "no Latin-1 locale on this machine (scripts/test generates one)";
+    EXPECT_NE(CompareNames("\xE9t\xE9", "\xC9T\xC9"), 0);
+    EXPECT_NE(CompareNames("\xA0name", "name"), 0);
+    auto trimmed = toolbox::TrimSpace("\xA0name\xA0");
+    EXPECT_EQ(trimmed.length, 6u);
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(MultiByteNames, ADoubleByteCharacterIsOneUnfoldedUnit) {
+    REQUIRE_CODEPAGE_932();
+    // 0x82 0x61: the trail byte is 'a' but is never folded to 'A'.
+    EXPECT_NE(CompareNames("\x82\x61", "\x82\x41"), 0);
+    // As a unit 0x8261 orders after every single-byte character.
+    EXPECT_GT(CompareNames("\x82\x61", "\xFD"), 0);
+    EXPECT_GT(CompareNames("\x82\x61", "~"), 0);
+    EXPECT_LT(CompareNames("\x82\x40", "\x82\x41"), 0);
+    EXPECT_EQ(CompareNames(" \x82\x61x ", "\x82\x61X"), 0);
+    EXPECT_EQ(HashName(" \x82\x61x "), HashName("\x82\x61X"));
+    // A trail byte that looks like white space stays part of its character.
+    auto trimmed = toolbox::TrimSpace("a\x81 ");
+    EXPECT_EQ(trimmed.length, 3u);
+}
+
+TEST(Names, SingleByteModeFoldsEveryAsciiLetter) {
+    REQUIRE_SINGLE_BYTE();
+    EXPECT_EQ(CompareNames("\x82\x61", "\x82\x41"), 0);
+    EXPECT_EQ(HashName("\x82\x61"), HashName("\x82\x41"));
+}

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "allocation_failure.h"
+#include "ini_fixture.h"
+#include "multibyte.h"
+
+using ini::PutItem;
+
+TEST(Object, ANewObjectIsEmpty) {
+    auto ini = NewIni();
+    const char *name = "untouched";
+    EXPECT_EQ(Ini_NumberOfSections(ini.get()), 0);
+    EXPECT_EQ(Ini_LineOfLastAccess(ini.get()), -1);
+    EXPECT_EQ(Ini_NthSectionName(ini.get(), 1, &name), 0);
+    EXPECT_STREQ(name, "untouched");
+    Ini_Dispose(nullptr);
+}
+
+TEST(Object, NullHandlesAndArguments) {
+    const char *text = nullptr;
+    EXPECT_EQ(Ini_SectionExists(nullptr, "a"), 0);
+    EXPECT_EQ(Ini_NumberOfSections(nullptr), IniError_NullArgument);
+    EXPECT_EQ(Ini_NthSectionName(nullptr, 1, &text), IniError_NullArgument);
+    EXPECT_EQ(Ini_NumberOfItems(nullptr, "a"), 0);
+    EXPECT_EQ(Ini_NthItemName(nullptr, "a", 1, &text), 0);
+    EXPECT_EQ(Ini_ItemExists(nullptr, "a", "b"), IniError_NullArgument);
+    EXPECT_EQ(Ini_ItemOrMultiLineItemExists(nullptr, "a", "b"), IniError_NullArgument);
+    EXPECT_EQ(Ini_LineOfLastAccess(nullptr), IniError_NullArgument);
+    EXPECT_EQ(Ini_RemoveSection(nullptr, "a"), 0);
+    EXPECT_EQ(Ini_RemoveItem(nullptr, "a", "b"), 0);
+    EXPECT_EQ(PutItem(nullptr, "a", "b", "c", 0), IniError_NullArgument);
+
+    auto ini = NewIni();
+    ASSERT_EQ(PutItem(ini.get(), "a", "b", "c", 0), 0);
+    EXPECT_EQ(Ini_NthSectionName(ini.get(), 1, nullptr), IniError_NullArgument);
+    EXPECT_EQ(Ini_NthItemName(ini.get(), "a", 1, nullptr), IniError_NullArgument);
+    // A put needs both names; a lookup with a null name finds nothing.
+    EXPECT_EQ(PutItem(ini.get(), nullptr, "b", "c", 0), IniError_NullArgument);
+    EXPECT_EQ(PutItem(ini.get(), "a", nullptr, "c", 0), IniError_NullArgument);
+    EXPECT_EQ(Ini_SectionExists(ini.get(), nullptr), 0);
+    EXPECT_EQ(Ini_ItemExists(ini.get(), "a", nullptr), 0);
+    EXPECT_EQ(Ini_ItemExists(ini.get(), nullptr, "b"), 0);
+    EXPECT_EQ(Ini_RemoveItem(ini.get(), "a", nullptr), 0);
+    EXPECT_EQ(Ini_RemoveSection(ini.get(), nullptr), 0);
+    // A null value is stored as the empty text.
+    ASSERT_EQ(PutItem(ini.get(), "a", "empty", nullptr, 0), 0);
+    EXPECT_STREQ(FindItem(ini.get(), "a", "empty")->value, "");
+    EXPECT_EQ(Ini_NumberOfSections(ini.get()), 1);
+}
+
+TEST(Object, LookupIgnoresCaseAndSurroundingSpaceButStoresNamesAsGiven) {
+    auto ini = NewIni();
+    ASSERT_EQ(PutItem(ini.get(), "  General\t", " bsPower ", "1", 0), 0);
+    EXPECT_EQ(Ini_ItemExists(ini.get(), " general ", "BSPOWER "), 1);
+    EXPECT_EQ(Ini_SectionExists(ini.get(), "GENERAL"), 1);
+    EXPECT_EQ(Ini_ItemExists(ini.get(), "gen eral", "bsPower"), 0);
+    EXPECT_EQ(SectionNames(ini.get()), std::vector<std::string>{"General"});
+    EXPECT_EQ(Items(ini.get(), "General"), std::vector<std::string>{"bsPower=1"});
+}
+
+TEST(Object, DuplicateCheckingReplacesInPlaceOrAddsBeside) {
+    for (int check : {1, 0}) {
+        auto ini = NewIni();
+        Ini_SetDuplicateChecking(ini.get(), check);
+        ASSERT_EQ(PutItem(ini.get(), "s", "a", "1", 0), 0);
+        ASSERT_EQ(PutItem(ini.get(), "s", "b", "2", 0), 0);
+        ASSERT_EQ(PutItem(ini.get(), "s", "A", "3", 0), 0);
+        const char *value;
+        ASSERT_EQ(ini::LookupItem(ini.get(), "s", "a", &value), 1);
+        if (check) {
+            EXPECT_EQ(Items(ini.get(), "s"), (std::vector<std::string>{"A=3", "b=2"}));
+            EXPECT_STREQ(value, "3");
+        } else {
+            EXPECT_EQ(Items(ini.get(), "s"), (std::vector<std::string>{"a=1", "b=2", "A=3"}));
+            EXPECT_STREQ(value, "1"); // the first in list order
+        }
+    }
+}
+
+TEST(Object, SortedObjectsInsertInNameOrder) {
+    auto ini = NewIni(1);
+    for (const char *section : {"Panel", "General", "_tail", "zeta"})
+        for (const char *tag : {"top", "Left", "a_b", "ab"}) {
+            ASSERT_EQ(PutItem(ini.get(), section, tag, "v", 0), 0);
+        }
+    // Names fold to upper case, so '_' orders after every letter.
+    EXPECT_EQ(SectionNames(ini.get()), (std::vector<std::string>{"General", "Panel", "zeta", "_tail"}));
+    EXPECT_EQ(Items(ini.get(), "panel"), (std::vector<std::string>{"ab=v", "a_b=v", "Left=v", "top=v"}));
+    ExpectConsistent(ini.get());
+    // Only the low 8 bits of the argument count.
+    auto unsorted = NewIni(0x100);
+    EXPECT_EQ(unsorted->sections.sorted, 0);
+}
+
+TEST(Object, RemovingItemsAndSections) {
+    auto ini = NewIni();
+    Ini_SetDuplicateChecking(ini.get(), 0);
+    for (const char *tag : {"x", "y", "X", " x "}) {
+        ASSERT_EQ(PutItem(ini.get(), "s", tag, "v", 0), 0);
+    }
+    EXPECT_EQ(Ini_RemoveItem(ini.get(), "s", "x"), 1);
+    EXPECT_EQ(Items(ini.get(), "s"), std::vector<std::string>{"y=v"});
+    EXPECT_EQ(Ini_RemoveItem(ini.get(), "s", "x"), 0);
+    EXPECT_EQ(Ini_RemoveItem(ini.get(), "missing", "y"), 0);
+
+    ASSERT_EQ(PutItem(ini.get(), "t", "k", "v", 0), 0);
+    ASSERT_EQ(Ini_ItemExists(ini.get(), "t", "k"), 1); // "t" is now the cached section
+    EXPECT_EQ(Ini_RemoveSection(ini.get(), "T"), 1);
+    EXPECT_EQ(ini->lastSection, nullptr);
+    EXPECT_EQ(Ini_SectionExists(ini.get(), "t"), 0);
+    EXPECT_EQ(Ini_RemoveSection(ini.get(), "t"), 0);
+    EXPECT_EQ(SectionNames(ini.get()), std::vector<std::string>{"s"});
+}
+
+TEST(Object, RemovingASectionTakesOneOfSeveral) {
+    auto ini = NewIni();
+    for (const char *name : {"dup", "other", "DUP"}) {
+        IniSection *section = ini::MakeSection(name, std::strlen(name), false);
+        ASSERT_TRUE(ini::AddSection(ini.get(), section));
+    }
+    EXPECT_EQ(Ini_RemoveSection(ini.get(), "dup"), 1);
+    EXPECT_EQ(SectionNames(ini.get()), (std::vector<std::string>{"other", "DUP"}));
+}
+
+TEST(Object, EnumerationBoundsLeaveThePointerAlone) {
+    auto ini = NewIni();
+    ASSERT_EQ(PutItem(ini.get(), "s", "a", "1", 0), 0);
+    ASSERT_EQ(PutItem(ini.get(), "s", "b", "2", 0), 0);
+    const char *tag = "untouched";
+    EXPECT_EQ(Ini_NthItemName(ini.get(), "s", 0, &tag), 0);
+    EXPECT_EQ(Ini_NthItemName(ini.get(), "s", 3, &tag), 0);
+    EXPECT_EQ(Ini_NthItemName(ini.get(), "nope", 1, &tag), 0);
+    EXPECT_STREQ(tag, "untouched");
+    EXPECT_EQ(Ini_NthItemName(ini.get(), "S", 2, &tag), 1);
+    EXPECT_STREQ(tag, "b");
+    EXPECT_EQ(Ini_NumberOfItems(ini.get(), " s "), 2);
+    EXPECT_EQ(Ini_NumberOfItems(ini.get(), "nope"), 0);
+}
+
+TEST(Object, LineOfLastAccessChangesOnlyOnASuccessfulLookup) {
+    auto ini = NewIni();
+    ASSERT_EQ(PutItem(ini.get(), "s", "a", "1", 0), 0);
+    FindItem(ini.get(), "s", "a")->line = 7;
+    ASSERT_EQ(PutItem(ini.get(), "s", "b", "2", 0), 0);
+    EXPECT_EQ(Ini_LineOfLastAccess(ini.get()), -1);
+    EXPECT_EQ(Ini_ItemExists(ini.get(), "s", "a"), 1);
+    EXPECT_EQ(Ini_LineOfLastAccess(ini.get()), 7);
+    EXPECT_EQ(Ini_ItemExists(ini.get(), "s", "zz"), 0);
+    ASSERT_EQ(PutItem(ini.get(), "s", "c", "3", 0), 0);
+    EXPECT_EQ(Ini_RemoveItem(ini.get(), "s", "c"), 1);
+    EXPECT_EQ(Ini_LineOfLastAccess(ini.get()), 7);
+    EXPECT_EQ(Ini_ItemOrMultiLineItemExists(ini.get(), "s", "b"), 1);
+    EXPECT_EQ(Ini_LineOfLastAccess(ini.get()), 0);
+}
+
+TEST(Object, QuotesAreStrippedOnlyWhenReading) {
+    auto ini = NewIni();
+    ASSERT_EQ(PutItem(ini.get(), "s", "t", "\"x\"", 0), 0);
+    EXPECT_STREQ(FindItem(ini.get(), "s", "t")->value, "\"x\"");
+    EXPECT_EQ(FindItem(ini.get(), "s", "t")->quoted, 0);
+
+    struct Case {
+        const char *text, *value;
+        int quoted;
+    } cases[] = {{"\"x\"", "x", 1}, {"\"\"", "", 1}, {"\"", "\"", 0}, {"\"x", "\"x", 0}, {"x\"", "x\"", 0}};
+    for (const auto &c : cases) {
+        IniItem *item = ini::MakeItem(" t ", 3, c.text, std::strlen(c.text), true);
+        ASSERT_NE(item, nullptr);
+        EXPECT_STREQ(item->tag, "t");
+        EXPECT_STREQ(item->value, c.value) << c.text;
+        EXPECT_EQ(item->quoted, c.quoted) << c.text;
+        ini::DisposeItem(item);
+    }
+}
+
+TEST(MultiByteObject, AClosingQuoteThatIsATrailByteIsNoQuote) {
+    REQUIRE_CODEPAGE_932();
+    // 0x81 0x22 is one double-byte character whose trail byte is '"'.
+    const char text[] = "\"a\x81\"";
+    IniItem *item = ini::MakeItem("t", 1, text, sizeof text - 1, true);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->quoted, 0);
+    EXPECT_STREQ(item->value, text);
+    ini::DisposeItem(item);
+    const char quoted[] = "\"a\x81\x40\"";
+    item = ini::MakeItem("t", 1, quoted, sizeof quoted - 1, true);
+    EXPECT_EQ(item->quoted, 1);
+    EXPECT_STREQ(item->value, "a\x81\x40");
+    ini::DisposeItem(item);
+}
+
+// Lookups in long lists go through a hash table; they must still return
+// exactly the record a list search returns, duplicates included.
+TEST(Object, LargeSectionsBehaveLikeTheirListSearch) {
+    for (int sorting : {0, 1}) {
+        auto ini = NewIni(sorting);
+        Ini_SetDuplicateChecking(ini.get(), 0);
+        const int n = 5000;
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(PutItem(ini.get(), "big", ("k" + std::to_string(i)).c_str(), std::to_string(i).c_str(), 0), 0);
+        }
+        ASSERT_EQ(PutItem(ini.get(), "big", " K17 ", "second", 0), 0);
+        for (int i = 0; i < n; i += 7) {
+            const char *value;
+            ASSERT_EQ(ini::LookupItem(ini.get(), "BIG", ("K" + std::to_string(i)).c_str(), &value), 1);
+            if (i == 17 && sorting) {
+                EXPECT_TRUE(std::string(value) == "17" || std::string(value) == "second");
+            }
+            else
+                EXPECT_STREQ(value, std::to_string(i).c_str());
+        }
+        EXPECT_EQ(Ini_ItemExists(ini.get(), "big", "k5000"), 0);
+        Ini_SetDuplicateChecking(ini.get(), 1);
+        ASSERT_EQ(PutItem(ini.get(), "big", "k17", "third", 0), 0); // replaces both
+        const char *value;
+        ASSERT_EQ(ini::LookupItem(ini.get(), "big", "k17", &value), 1);
+        EXPECT_STREQ(value, "third");
+        EXPECT_EQ(Ini_NumberOfItems(ini.get(), "big"), n);
+        for (int i = 0; i < n; i += 2) {
+            ASSERT_EQ(Ini_RemoveItem(ini.get(), "big", ("k" + std::to_string(i)).c_str()), 1);
+        }
+        EXPECT_EQ(Ini_NumberOfItems(ini.get(), "big"), n / 2);
+        EXPECT_EQ(Ini_ItemExists(ini.get(), "big", "k2"), 0);
+        EXPECT_EQ(Ini_ItemExists(ini.get(), "big", "k3"), 1);
+        if (!sorting) {
+            EXPECT_EQ(Items(ini.get(), "big")[0], "k1=1");
+        }
+        ExpectConsistent(ini.get());
+    }
+}
+
+TEST(Object, ManySectionsWithTheCache) {
+    auto ini = NewIni();
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(PutItem(ini.get(), ("s" + std::to_string(i)).c_str(), "k", "v", 0), 0);
+    }
+    for (int i = 299; i >= 0; --i) {
+        ASSERT_EQ(Ini_ItemExists(ini.get(), ("S" + std::to_string(i)).c_str(), "K"), 1);
+    }
+    EXPECT_STREQ(ini->lastSection->name, "s0");
+    EXPECT_EQ(Ini_RemoveSection(ini.get(), "s150"), 1);
+    EXPECT_EQ(Ini_SectionExists(ini.get(), "s150"), 0);
+    EXPECT_EQ(Ini_NumberOfSections(ini.get()), 299);
+}
+
+// A GTK program runs in the user's locale; names must compare as in "C".
+TEST(Object, LatinOneLocaleDoesNotMergeNames) {
+    if (!std::setlocale(LC_ALL, "de_DE.ISO-8859-1"))
+        GTEST_SKIP() << "no de_DE.ISO-8859-1 locale (scripts/test generates it)";
+    auto ini = NewIni(1);
+    ASSERT_EQ(PutItem(ini.get(), "s", "\xE9t\xE9", "lower", 0), 0);
+    ASSERT_EQ(PutItem(ini.get(), "s", "\xC9T\xC9", "upper", 0), 0);
+    ASSERT_EQ(PutItem(ini.get(), "s", "\xA0pad", "nbsp", 0), 0);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(Ini_NumberOfItems(ini.get(), "s"), 3);
+    EXPECT_EQ(Ini_ItemExists(ini.get(), "s", "pad"), 0);
+    EXPECT_STREQ(FindItem(ini.get(), "s", "\xA0pad")->tag, "\xA0pad");
+}
+
+TEST(ObjectMemory, EveryFailingAllocationIsReported) {
+    ForEachFailingAllocation([] {
+        IniFile ini = Ini_New(0);
+        if (!ini)
+            return;
+        Ini_Dispose(ini);
+    });
+    for (int sorting : {0, 1}) {
+        auto ini = NewIni(sorting);
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_EQ(PutItem(ini.get(), "s", ("k" + std::to_string(i)).c_str(), "old", 0), 0);
+        }
+        ASSERT_EQ(Ini_SortInternally(ini.get()), 0);
+        ForEachFailingAllocation([&] {
+            int count = Ini_NumberOfItems(ini.get(), "s");
+            // A new item into an existing section, a replacement, a new section.
+            int added = PutItem(ini.get(), "s", "new", "v", 0);
+            ASSERT_TRUE(added == 0 || added == IniError_OutOfMemory);
+            EXPECT_EQ(Ini_ItemExists(ini.get(), "s", "new"), added == 0 ? 1 : 0);
+            EXPECT_EQ(Ini_NumberOfItems(ini.get(), "s"), count + (added == 0));
+            int replaced = PutItem(ini.get(), "s", "k3", "fresh", 0);
+            const char *value;
+            ASSERT_EQ(ini::LookupItem(ini.get(), "s", "k3", &value), 1);
+            EXPECT_STREQ(value, replaced == 0 ? "fresh" : "old");
+            int made = PutItem(ini.get(), "t", "k", "v", 0);
+            ASSERT_TRUE(made == 0 || made == IniError_OutOfMemory);
+            EXPECT_EQ(Ini_SectionExists(ini.get(), "t"), made == 0 ? 1 : 0);
+            ExpectConsistent(ini.get());
+        }, [&] {
+            Ini_RemoveItem(ini.get(), "s", "new");
+            ASSERT_EQ(PutItem(ini.get(), "s", "k3", "old", 0), 0);
+            Ini_RemoveSection(ini.get(), "t");
+            ASSERT_EQ(Ini_SortInternally(ini.get()), 0);
+        });
+    }
+}

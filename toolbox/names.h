@@ -1,0 +1,35 @@
+// Comparing and hashing section names and tags.
+//
+// Names compare case-insensitively and ignore white space before and after
+// them.  Character by character: a single-byte character is folded to upper
+// case (ASCII only, see ascii.h); in multi-byte mode a lead byte and the byte
+// after it form one character of value lead * 256 + trail, compared unfolded.
+// The first differing character decides.  When one name ends, the two are
+// equal if the rest of the other is white space; otherwise the longer orders
+// after.  A null name orders before every other and equals another null.
+//
+// The same function orders names for sorting and binary search, so that a
+// binary search always agrees with the order the lists are kept in, and
+// HashName() is constant over every class of names that compare equal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace toolbox {
+
+int CompareNames(const char *a, const char *b);
+inline bool NamesEqual(const char *a, const char *b) { return CompareNames(a, b) == 0; }
+
+// A hash of the name's comparison key.  Null names hash to 0.
+std::uint64_t HashName(const char *name);
+
+// The extent of `text` without white space before and after it.
+struct Span {
+    const char *begin;
+    std::size_t length;
+};
+Span TrimSpace(const char *text);
+Span TrimSpace(const char *text, std::size_t length);
+
+} // namespace toolbox

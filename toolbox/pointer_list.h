@@ -1,0 +1,60 @@
+// An ordered list of pointers: the container that holds sections and items.
+//
+// Positions count from 1; inserting at position 0 (or count + 1) appends.
+// Every operation that may grow the list reports failure instead of throwing,
+// and leaves the list as it was when it fails.
+#pragma once
+
+#include <cstddef>
+
+namespace toolbox {
+
+class PointerList {
+  public:
+    // Comparison of a searched key with an entry, or of two entries (the
+    // stored pointers themselves): negative, zero or positive as the first
+    // orders before, with or after the second.
+    using KeyCompare = int (*)(const void *key, const void *entry);
+    using EntryCompare = int (*)(const void *a, const void *b);
+
+    PointerList() = default;
+    PointerList(const PointerList &) = delete;
+    PointerList &operator=(const PointerList &) = delete;
+    PointerList(PointerList &&other) noexcept;
+    PointerList &operator=(PointerList &&other) noexcept;
+    ~PointerList();
+
+    int Count() const { return count_; }
+    void *At(int position) const { return entries_[position - 1]; }
+    void Replace(int position, void *entry) { entries_[position - 1] = entry; }
+    void *const *begin() const { return entries_; }
+    void *const *end() const { return entries_ + count_; }
+
+    bool Insert(int position, void *entry);
+    bool Append(void *entry) { return Insert(0, entry); }
+    void *Remove(int position);
+    void Clear();
+
+    // Position of the entry holding exactly this pointer, or 0.
+    int PositionOf(const void *entry) const;
+    // First position, from the front, whose entry compares equal to the key.
+    int FindFirst(const void *key, KeyCompare compare) const;
+    // Some position whose entry compares equal to the key, in a list ordered
+    // by the same comparison; 0 when there is none.
+    int BinarySearch(const void *key, KeyCompare compare) const;
+    // Binary search for the entry; inserts it just before an equal entry
+    // found, or at its ordered position.
+    bool InsertInOrder(void *entry, EntryCompare compare);
+    // Ascending order; entries that compare equal end in no defined order.
+    void Sort(EntryCompare compare);
+    // A list holding the same entries, or false when memory is short.
+    bool CopyTo(PointerList &copy) const;
+    bool Reserve(int capacity);
+
+  private:
+    void **entries_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+};
+
+} // namespace toolbox
