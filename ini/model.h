@@ -92,8 +92,7 @@ inline const char *RecordName(const IniSection *section) { return section->name;
 // stripQuotes, a value of two bytes or more that begins and ends with a double
 // quote (the last not the trail byte of a double-byte character) is stored
 // without them and marked quoted.  Null when memory is short.
-IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
-                  bool stripQuotes);
+IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength, bool stripQuotes);
 void DisposeItem(IniItem *item);
 IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted);
 void DisposeSection(IniSection *section);

@@ -210,9 +210,7 @@ int Ini_NthItemName(IniFile ini, const char *section, int position, const char *
     return 1;
 }
 
-int Ini_ItemExists(IniFile ini, const char *section, const char *tag) {
-    return LookupItem(ini, section, tag, nullptr);
-}
+int Ini_ItemExists(IniFile ini, const char *section, const char *tag) { return LookupItem(ini, section, tag, nullptr); }
 
 int Ini_ItemOrMultiLineItemExists(IniFile ini, const char *section, const char *tag) {
     // A value read over several lines is held as one item under its plain tag.

@@ -24,12 +24,8 @@ LeadByteTable MakeTable(int codePage) {
         break;
     case 936:
     case 949:
-    case 950:
-        mark(0x81, 0xFE);
-        break;
-    default:
-        table.codePage = 0;
-        return table;
+    case 950: mark(0x81, 0xFE); break;
+    default: table.codePage = 0; return table;
     }
     table.multiByte = true;
     return table;
@@ -42,10 +38,9 @@ int CodePageOfCharset(const char *charset) {
         const char *name;
         int codePage;
     } known[] = {
-        {"SHIFT_JIS", 932}, {"SHIFT-JIS", 932}, {"SJIS", 932},     {"CP932", 932},
-        {"WINDOWS-31J", 932}, {"GBK", 936},     {"GB2312", 936},   {"GB18030", 936},
-        {"CP936", 936},     {"EUC-KR", 949},    {"CP949", 949},    {"UHC", 949},
-        {"BIG5", 950},      {"BIG5-HKSCS", 950}, {"CP950", 950},
+        {"SHIFT_JIS", 932}, {"SHIFT-JIS", 932}, {"SJIS", 932},    {"CP932", 932},      {"WINDOWS-31J", 932},
+        {"GBK", 936},       {"GB2312", 936},    {"GB18030", 936}, {"CP936", 936},      {"EUC-KR", 949},
+        {"CP949", 949},     {"UHC", 949},       {"BIG5", 950},    {"BIG5-HKSCS", 950}, {"CP950", 950},
     };
     if (!charset)
         return 0;

@@ -10,9 +10,9 @@
 namespace platform {
 
 struct LeadByteTable {
-    bool multiByte;       // any lead bytes at all
-    int codePage;         // 932, 936, 949, 950, or 0 when the mode is off
-    bool lead[256];       // lead[b]: byte b opens a double-byte character
+    bool multiByte; // any lead bytes at all
+    int codePage;   // 932, 936, 949, 950, or 0 when the mode is off
+    bool lead[256]; // lead[b]: byte b opens a double-byte character
 };
 
 const LeadByteTable &CodePage();

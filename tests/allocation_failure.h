@@ -10,8 +10,7 @@
 
 // `reset`, run with allocations working again after each run, puts shared
 // state back for the next one.
-template <typename Scenario, typename Reset>
-void ForEachFailingAllocation(Scenario scenario, Reset reset) {
+template <typename Scenario, typename Reset> void ForEachFailingAllocation(Scenario scenario, Reset reset) {
     for (long k = 1;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
         toolbox::FailAllocationAt(k);

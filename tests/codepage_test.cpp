@@ -42,9 +42,9 @@ TEST(CodePage, EnvironmentAndLocaleChooseTheLeadBytes) {
         const char *environment;
         const char *expected;
     } cases[] = {
-        {"INI_CODEPAGE=932", "mode:932:1:0:0\n"},     {"INI_CODEPAGE=936", "mode:936:1:1:1\n"},
-        {"INI_CODEPAGE=949", "mode:949:1:1:1\n"},     {"INI_CODEPAGE=950", "mode:950:1:1:1\n"},
-        {"INI_CODEPAGE=65001", "mode:0:0:0:0\n"},     {"INI_CODEPAGE=1252", "mode:0:0:0:0\n"},
+        {"INI_CODEPAGE=932", "mode:932:1:0:0\n"},       {"INI_CODEPAGE=936", "mode:936:1:1:1\n"},
+        {"INI_CODEPAGE=949", "mode:949:1:1:1\n"},       {"INI_CODEPAGE=950", "mode:950:1:1:1\n"},
+        {"INI_CODEPAGE=65001", "mode:0:0:0:0\n"},       {"INI_CODEPAGE=1252", "mode:0:0:0:0\n"},
         {"-u INI_CODEPAGE LC_ALL=C", "mode:0:0:0:0\n"},
     };
     for (const auto &c : cases)

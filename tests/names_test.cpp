@@ -21,11 +21,21 @@ TEST(Names, LookupComparison) {
         const char *a, *b;
         int order;
     } cases[] = {
-        {"General", "general", 0},     {" general ", "GENERAL", 0},   {"\tA\r\n", "a", 0},
-        {"a b", "A B", 0},             {"a  b", "a b", -1},            {"ab", "abc", -1},
-        {"abc ", "ab", 1},             {"A", "_", -1},                {"Z", "_", -1},
-        {"a", "[", -1},                {"", "   ", 0},                {nullptr, nullptr, 0},
-        {nullptr, "", -1},             {"", nullptr, 1},              {"x\x80", "x\x80", 0},
+        {"General", "general", 0},
+        {" general ", "GENERAL", 0},
+        {"\tA\r\n", "a", 0},
+        {"a b", "A B", 0},
+        {"a  b", "a b", -1},
+        {"ab", "abc", -1},
+        {"abc ", "ab", 1},
+        {"A", "_", -1},
+        {"Z", "_", -1},
+        {"a", "[", -1},
+        {"", "   ", 0},
+        {nullptr, nullptr, 0},
+        {nullptr, "", -1},
+        {"", nullptr, 1},
+        {"x\x80", "x\x80", 0},
         {"\xE9t\xE9", "\xC9T\xC9", 1}, // bytes above 0x7F are never folded
     };
     for (const auto &c : cases) {

@@ -209,8 +209,7 @@ TEST(Object, LargeSectionsBehaveLikeTheirListSearch) {
             ASSERT_EQ(ini::LookupItem(ini.get(), "BIG", ("K" + std::to_string(i)).c_str(), &value), 1);
             if (i == 17 && sorting) {
                 EXPECT_TRUE(std::string(value) == "17" || std::string(value) == "second");
-            }
-            else
+            } else
                 EXPECT_STREQ(value, std::to_string(i).c_str());
         }
         EXPECT_EQ(Ini_ItemExists(ini.get(), "big", "k5000"), 0);
@@ -274,26 +273,28 @@ TEST(ObjectMemory, EveryFailingAllocationIsReported) {
             ASSERT_EQ(PutItem(ini.get(), "s", ("k" + std::to_string(i)).c_str(), "old", 0), 0);
         }
         ASSERT_EQ(Ini_SortInternally(ini.get()), 0);
-        ForEachFailingAllocation([&] {
-            int count = Ini_NumberOfItems(ini.get(), "s");
-            // A new item into an existing section, a replacement, a new section.
-            int added = PutItem(ini.get(), "s", "new", "v", 0);
-            ASSERT_TRUE(added == 0 || added == IniError_OutOfMemory);
-            EXPECT_EQ(Ini_ItemExists(ini.get(), "s", "new"), added == 0 ? 1 : 0);
-            EXPECT_EQ(Ini_NumberOfItems(ini.get(), "s"), count + (added == 0));
-            int replaced = PutItem(ini.get(), "s", "k3", "fresh", 0);
-            const char *value;
-            ASSERT_EQ(ini::LookupItem(ini.get(), "s", "k3", &value), 1);
-            EXPECT_STREQ(value, replaced == 0 ? "fresh" : "old");
-            int made = PutItem(ini.get(), "t", "k", "v", 0);
-            ASSERT_TRUE(made == 0 || made == IniError_OutOfMemory);
-            EXPECT_EQ(Ini_SectionExists(ini.get(), "t"), made == 0 ? 1 : 0);
-            ExpectConsistent(ini.get());
-        }, [&] {
-            Ini_RemoveItem(ini.get(), "s", "new");
-            ASSERT_EQ(PutItem(ini.get(), "s", "k3", "old", 0), 0);
-            Ini_RemoveSection(ini.get(), "t");
-            ASSERT_EQ(Ini_SortInternally(ini.get()), 0);
-        });
+        ForEachFailingAllocation(
+            [&] {
+                int count = Ini_NumberOfItems(ini.get(), "s");
+                // A new item into an existing section, a replacement, a new section.
+                int added = PutItem(ini.get(), "s", "new", "v", 0);
+                ASSERT_TRUE(added == 0 || added == IniError_OutOfMemory);
+                EXPECT_EQ(Ini_ItemExists(ini.get(), "s", "new"), added == 0 ? 1 : 0);
+                EXPECT_EQ(Ini_NumberOfItems(ini.get(), "s"), count + (added == 0));
+                int replaced = PutItem(ini.get(), "s", "k3", "fresh", 0);
+                const char *value;
+                ASSERT_EQ(ini::LookupItem(ini.get(), "s", "k3", &value), 1);
+                EXPECT_STREQ(value, replaced == 0 ? "fresh" : "old");
+                int made = PutItem(ini.get(), "t", "k", "v", 0);
+                ASSERT_TRUE(made == 0 || made == IniError_OutOfMemory);
+                EXPECT_EQ(Ini_SectionExists(ini.get(), "t"), made == 0 ? 1 : 0);
+                ExpectConsistent(ini.get());
+            },
+            [&] {
+                Ini_RemoveItem(ini.get(), "s", "new");
+                ASSERT_EQ(PutItem(ini.get(), "s", "k3", "old", 0), 0);
+                Ini_RemoveSection(ini.get(), "t");
+                ASSERT_EQ(Ini_SortInternally(ini.get()), 0);
+            });
     }
 }

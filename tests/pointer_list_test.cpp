@@ -82,8 +82,7 @@ TEST(PointerList, FailedGrowthLeavesTheListAsItWas) {
         PointerList copy;
         if (list.CopyTo(copy)) {
             EXPECT_EQ(Values(copy), expected);
-        }
-        else
+        } else
             EXPECT_EQ(copy.Count(), 0);
     });
 }

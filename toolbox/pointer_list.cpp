@@ -57,7 +57,8 @@ bool PointerList::Insert(int position, void *entry) {
 
 void *PointerList::Remove(int position) {
     void *entry = entries_[position - 1];
-    std::memmove(entries_ + position - 1, entries_ + position, sizeof(void *) * static_cast<std::size_t>(count_ - position));
+    std::memmove(entries_ + position - 1, entries_ + position,
+                 sizeof(void *) * static_cast<std::size_t>(count_ - position));
     --count_;
     return entry;
 }
@@ -108,7 +109,8 @@ template <typename Order> int Locate(void *const *entries, int count, Order orde
 
 int PointerList::BinarySearch(const void *key, KeyCompare compare) const {
     bool found;
-    int index = Locate(entries_, count_, [&](const void *entry) { return compare(key, entry); }, found);
+    int index = Locate(
+        entries_, count_, [&](const void *entry) { return compare(key, entry); }, found);
     return found ? index + 1 : 0;
 }
 
@@ -118,7 +120,8 @@ bool PointerList::InsertInOrder(void *entry, EntryCompare compare) {
     if (count_ == 0 || compare(entries_[count_ - 1], entry) < 0)
         return Insert(0, entry);
     bool found;
-    int index = Locate(entries_, count_, [&](const void *other) { return compare(entry, other); }, found);
+    int index = Locate(
+        entries_, count_, [&](const void *other) { return compare(entry, other); }, found);
     return Insert(index + 1, entry);
 }
 
