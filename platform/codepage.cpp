@@ -58,9 +58,22 @@ LeadByteTable Detect() {
 
 } // namespace
 
-const LeadByteTable &CodePage() {
-    static const LeadByteTable table = Detect();
-    return table;
+namespace detail {
+
+LeadByteTable codePage;
+bool codePageReady = false;
+
+const LeadByteTable &InitCodePage() {
+    if (!codePageReady) {
+        codePage = Detect();
+        codePageReady = true;
+    }
+    return codePage;
 }
+
+// Fixes the mode while the process starts, before any thread can exist.
+[[maybe_unused]] const LeadByteTable &initialisedAtStartUp = InitCodePage();
+
+} // namespace detail
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // Multi-byte mode: whether the process's code page is a double-byte one, and
 // which byte values open a two-byte character in it.
 //
-// The mode is one process-wide setting, fixed at first use.  INI_CODEPAGE
+// The mode is one process-wide setting, fixed at start-up.  INI_CODEPAGE
 // names the code page when it is set (932, 936, 949 or 950 switch the mode on;
 // any other value switches it off); otherwise the character set of the
 // current locale decides.  The library never calls setlocale itself.
@@ -15,8 +15,16 @@ struct LeadByteTable {
     bool lead[256]; // lead[b]: byte b opens a double-byte character
 };
 
-const LeadByteTable &CodePage();
+namespace detail {
+// Filled in before main() runs (and on first use by any earlier static
+// initialiser), so the hot paths read a plain global instead of testing a
+// guard on every character.
+extern LeadByteTable codePage;
+extern bool codePageReady;
+const LeadByteTable &InitCodePage();
+} // namespace detail
 
+inline const LeadByteTable &CodePage() { return detail::codePageReady ? detail::codePage : detail::InitCodePage(); }
 inline bool IsMultiByte() { return CodePage().multiByte; }
 inline bool IsLeadByte(unsigned char byte) { return CodePage().lead[byte]; }
 

@@ -33,13 +33,26 @@ bool NameTable::Grow() {
     return true;
 }
 
+long NameTable::Next(std::uint64_t hash, const char *name, std::size_t i) const {
+    for (; slots_[i].record; i = (i + 1) & mask_)
+        if (slots_[i].hash == hash && NamesEqual(name, nameOf_(slots_[i].record)))
+            return static_cast<long>(i);
+    return -1;
+}
+
+long NameTable::First(std::uint64_t hash, const char *name) const { return Next(hash, name, hash & mask_); }
+
 bool NameTable::Add(void *record) {
-    // Keep the load at most one half: probes stay short and every search
-    // ends at a free slot.
-    if (!slots_ || (used_ + 1) * 2 > mask_ + 1)
+    // Keep the load at most three quarters: probes stay short, every search
+    // ends at a free slot, and the table stays small enough to stay cached.
+    if (!slots_ || (used_ + 1) * 4 > (mask_ + 1) * 3)
         if (!Grow())
             return false;
-    Place(HashName(nameOf_(record)), record);
+    const char *name = nameOf_(record);
+    std::uint64_t hash = HashName(name);
+    if (First(hash, name) >= 0)
+        ++extraRecords_;
+    Place(hash, record);
     return true;
 }
 
@@ -48,21 +61,29 @@ bool NameTable::Build(const PointerList &records) {
     slots_ = nullptr;
     mask_ = used_ = 0;
     std::size_t capacity = 16;
-    while (capacity < static_cast<std::size_t>(records.Count()) * 2)
+    while (capacity * 3 < static_cast<std::size_t>(records.Count()) * 4 + 4)
         capacity *= 2;
     slots_ = static_cast<Slot *>(AllocateZeroed(sizeof(Slot) * capacity));
     if (!slots_)
         return false;
     mask_ = capacity - 1;
-    for (void *record : records)
-        Place(HashName(nameOf_(record)), record);
+    extraRecords_ = 0;
+    for (void *record : records) {
+        const char *name = nameOf_(record);
+        std::uint64_t hash = HashName(name);
+        if (First(hash, name) >= 0)
+            ++extraRecords_;
+        Place(hash, record);
+    }
     return true;
 }
 
 void NameTable::Remove(const void *record) {
     if (!slots_)
         return;
-    std::size_t i = HashName(nameOf_(record)) & mask_;
+    const char *name = nameOf_(record);
+    std::uint64_t hash = HashName(name);
+    std::size_t i = hash & mask_;
     while (slots_[i].record != record) {
         if (!slots_[i].record)
             return;
@@ -83,6 +104,8 @@ void NameTable::Remove(const void *record) {
     }
     slots_[hole] = {0, nullptr};
     --used_;
+    if (extraRecords_ > 0 && First(hash, name) >= 0)
+        --extraRecords_;
 }
 
 NameTable::Match NameTable::Find(const char *name) const {
@@ -90,14 +113,12 @@ NameTable::Match NameTable::Find(const char *name) const {
     if (!slots_ || !name)
         return match;
     std::uint64_t hash = HashName(name);
-    for (std::size_t i = hash & mask_; slots_[i].record; i = (i + 1) & mask_) {
-        if (slots_[i].hash == hash && NamesEqual(name, nameOf_(slots_[i].record))) {
-            if (match.count++ == 0)
-                match.record = slots_[i].record;
-            else
-                break;
-        }
-    }
+    long first = First(hash, name);
+    if (first < 0)
+        return match;
+    match = {slots_[first].record, 1};
+    if (extraRecords_ > 0 && Next(hash, name, (static_cast<std::size_t>(first) + 1) & mask_) >= 0)
+        match.count = 2;
     return match;
 }
 

@@ -44,10 +44,17 @@ class NameTable {
     bool Grow();
     void Place(std::uint64_t hash, void *record);
 
+    // Slot of the first record of the name after `start`, or -1.
+    long Next(std::uint64_t hash, const char *name, std::size_t start) const;
+    long First(std::uint64_t hash, const char *name) const;
+
     NameOf nameOf_;
     Slot *slots_ = nullptr;
     std::size_t mask_ = 0; // capacity - 1; capacity is a power of two
     std::size_t used_ = 0;
+    // Records beyond the first of their name.  While it is 0, a search can
+    // stop at the first match instead of walking the rest of the probe run.
+    std::size_t extraRecords_ = 0;
 };
 
 } // namespace toolbox

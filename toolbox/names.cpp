@@ -1,5 +1,6 @@
 #include "names.h"
 
+#include <cstring>
 #include <string>
 
 #include "ascii.h"
@@ -33,19 +34,16 @@ inline bool OnlySpaceFollows(const unsigned char *p) { return *SkipSpace(p) == 0
 
 } // namespace
 
-int CompareNames(const char *a, const char *b) {
-    if (!a || !b)
-        return a ? 1 : (b ? -1 : 0);
-    const bool multiByte = platform::IsMultiByte();
-    auto p = SkipSpace(reinterpret_cast<const unsigned char *>(a));
-    auto q = SkipSpace(reinterpret_cast<const unsigned char *>(b));
+namespace {
+
+int CompareMultiByte(const unsigned char *p, const unsigned char *q) {
     for (;;) {
         if (*p == 0)
             return OnlySpaceFollows(q) ? 0 : -1;
         if (*q == 0)
             return OnlySpaceFollows(p) ? 0 : 1;
-        Character c = NextCharacter(p, multiByte);
-        Character d = NextCharacter(q, multiByte);
+        Character c = NextCharacter(p, true);
+        Character d = NextCharacter(q, true);
         if (c.value != d.value)
             return c.value < d.value ? -1 : 1;
         p += c.width;
@@ -53,10 +51,64 @@ int CompareNames(const char *a, const char *b) {
     }
 }
 
-std::uint64_t HashName(const char *name) {
-    if (!name)
-        return 0;
-    const bool multiByte = platform::IsMultiByte();
+// Single-byte names: equal bytes are the common case and need no folding.
+int CompareSingleByte(const unsigned char *p, const unsigned char *q) {
+    for (;; ++p, ++q) {
+        unsigned char c = *p, d = *q;
+        if (c == d) {
+            if (c == 0)
+                return 0;
+            continue;
+        }
+        if (c == 0)
+            return OnlySpaceFollows(q) ? 0 : -1;
+        if (d == 0)
+            return OnlySpaceFollows(p) ? 0 : 1;
+        c = ToUpper(c);
+        d = ToUpper(d);
+        if (c != d)
+            return c < d ? -1 : 1;
+    }
+}
+
+// Folds the ASCII lower-case letters of eight bytes at once.
+inline std::uint64_t FoldWord(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    std::uint64_t low = x & (0x7F * ones);
+    std::uint64_t atLeastA = low + (0x80 - 'a') * ones;   // high bit set where byte >= 'a'
+    std::uint64_t aboveZ = low + (0x80 - 'z' - 1) * ones; // high bit set where byte > 'z'
+    std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * ones);
+    return x - (lower >> 2); // 0x80 >> 2 == 0x20, the case bit
+}
+
+inline std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+std::uint64_t HashSingleByte(const char *name) {
+    Span span = TrimSpace(name);
+    std::uint64_t h = span.length * 0x9E3779B97F4A7C15ull;
+    std::size_t i = 0;
+    for (; i + 8 <= span.length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, span.begin + i, 8);
+        h = (h ^ FoldWord(word)) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    if (i < span.length) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, span.begin + i, span.length - i);
+        h = (h ^ FoldWord(word)) * 0x9E3779B97F4A7C15ull;
+    }
+    return Mix(h);
+}
+
+std::uint64_t HashMultiByte(const char *name) {
     // FNV-1a over the comparison values.  The hash is committed after each
     // character that is not white space, so trailing white space, which
     // the comparison ignores, never reaches the result.
@@ -64,13 +116,29 @@ std::uint64_t HashName(const char *name) {
     std::uint64_t committed = running;
     auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
     while (*p) {
-        Character c = NextCharacter(p, multiByte);
+        Character c = NextCharacter(p, true);
         running = (running ^ c.value) * 1099511628211ull;
         if (c.width == 2 || !IsSpace(*p))
             committed = running;
         p += c.width;
     }
-    return committed;
+    return Mix(committed);
+}
+
+} // namespace
+
+int CompareNames(const char *a, const char *b) {
+    if (!a || !b)
+        return a ? 1 : (b ? -1 : 0);
+    auto p = SkipSpace(reinterpret_cast<const unsigned char *>(a));
+    auto q = SkipSpace(reinterpret_cast<const unsigned char *>(b));
+    return platform::IsMultiByte() ? CompareMultiByte(p, q) : CompareSingleByte(p, q);
+}
+
+std::uint64_t HashName(const char *name) {
+    if (!name)
+        return 0;
+    return platform::IsMultiByte() ? HashMultiByte(name) : HashSingleByte(name);
 }
 
 Span TrimSpace(const char *text, std::size_t length) {

@@ -15,11 +15,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace toolbox {
 
 int CompareNames(const char *a, const char *b);
-inline bool NamesEqual(const char *a, const char *b) { return CompareNames(a, b) == 0; }
+// Names are usually stored and looked up spelled alike: a byte comparison
+// settles that case before the folding comparison runs.
+inline bool NamesEqual(const char *a, const char *b) {
+    return (a && b && std::strcmp(a, b) == 0) || CompareNames(a, b) == 0;
+}
 
 // A hash of the name's comparison key.  Null names hash to 0.
 std::uint64_t HashName(const char *name);
