@@ -1,0 +1,134 @@
+#include "escaping.h"
+
+#include <cstring>
+
+#include "ascii.h"
+#include "platform/codepage.h"
+
+namespace toolbox {
+
+namespace {
+
+// A lead byte with a byte after it (not the terminator) forms one character.
+inline bool StartsPair(const unsigned char *p, bool multiByte) {
+    return multiByte && platform::IsLeadByte(p[0]) && p[1] != '\0';
+}
+
+char EscapeLetter(unsigned char c) {
+    switch (c) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '\t': return 't';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    default: return 0;
+    }
+}
+
+int HexValue(unsigned char c) {
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes what follows a backslash at `p` into `*decoded`; returns the
+// position after what it consumed.
+const unsigned char *DecodeEscape(const unsigned char *p, unsigned char *decoded) {
+    switch (*p) {
+    case 'n': *decoded = '\n'; return p + 1;
+    case 'r': *decoded = '\r'; return p + 1;
+    case 't': *decoded = '\t'; return p + 1;
+    case 'x': break;
+    default: *decoded = *p; return p + 1;
+    }
+    const unsigned char *digits = p + 1;
+    int value = 0, count = 0;
+    for (int digit; count < 2 && (digit = HexValue(digits[count])) >= 0; ++count)
+        value = value * 16 + digit;
+    // Stored text the encoder never writes (\x with no digits) keeps its x.
+    *decoded = count == 0 ? 'x' : static_cast<unsigned char>(value);
+    return digits + count;
+}
+
+} // namespace
+
+std::size_t EscapeText(const char *text, char *out) {
+    static const char hex[] = "0123456789abcdef";
+    const bool multiByte = platform::IsMultiByte();
+    auto p = reinterpret_cast<const unsigned char *>(text);
+    char *o = out;
+    while (*p) {
+        if (StartsPair(p, multiByte)) {
+            *o++ = static_cast<char>(*p++);
+            *o++ = static_cast<char>(*p++);
+        } else if (char letter = EscapeLetter(*p)) {
+            *o++ = '\\';
+            *o++ = letter;
+            ++p;
+        } else if (IsControl(*p)) {
+            *o++ = '\\';
+            *o++ = 'x';
+            *o++ = hex[*p >> 4];
+            *o++ = hex[*p & 0xF];
+            ++p;
+        } else {
+            *o++ = static_cast<char>(*p++);
+        }
+    }
+    *o = '\0';
+    return static_cast<std::size_t>(o - out);
+}
+
+std::size_t UnescapeText(const char *text, char *out) {
+    const bool multiByte = platform::IsMultiByte();
+    auto p = reinterpret_cast<const unsigned char *>(text);
+    auto o = reinterpret_cast<unsigned char *>(out);
+    bool pendingEscape = false;
+    while (*p) {
+        if (StartsPair(p, multiByte)) {
+            // A pair after a backslash drops the backslash; the escape stays
+            // pending for the byte after the pair.
+            *o++ = *p++;
+            *o++ = *p++;
+        } else if (pendingEscape) {
+            pendingEscape = false;
+            p = DecodeEscape(p, o);
+            if (*o == '\0')
+                break;
+            ++o;
+        } else if (*p == '\\') {
+            pendingEscape = true;
+            ++p;
+        } else {
+            *o++ = *p++;
+        }
+    }
+    *o = '\0';
+    return static_cast<std::size_t>(o - reinterpret_cast<unsigned char *>(out));
+}
+
+std::size_t BoundedCopy(char *buffer, std::size_t bufferSize, const char *text, std::size_t length) {
+    std::size_t count = length;
+    if (length + 1 > bufferSize) {
+        count = bufferSize - 1;
+        if (platform::IsMultiByte()) {
+            // Walk whole characters, so that a trail byte whose value lies in
+            // the lead range is never taken for the start of a character.
+            auto p = reinterpret_cast<const unsigned char *>(text);
+            std::size_t i = 0;
+            while (i < count)
+                i += (platform::IsLeadByte(p[i]) && i + 1 < length) ? 2 : 1;
+            if (i > count)
+                count -= 1;
+        }
+    }
+    std::memcpy(buffer, text, count);
+    buffer[count] = '\0';
+    return count;
+}
+
+} // namespace toolbox
