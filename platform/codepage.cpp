@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 namespace platform {
@@ -61,18 +62,16 @@ LeadByteTable Detect() {
 namespace detail {
 
 LeadByteTable codePage;
-bool codePageReady = false;
+std::atomic<bool> codePageReady{false};
 
 const LeadByteTable &InitCodePage() {
-    if (!codePageReady) {
+    static std::once_flag once;
+    std::call_once(once, [] {
         codePage = Detect();
-        codePageReady = true;
-    }
+        codePageReady.store(true, std::memory_order_release);
+    });
     return codePage;
 }
-
-// Fixes the mode while the process starts, before any thread can exist.
-[[maybe_unused]] const LeadByteTable &initialisedAtStartUp = InitCodePage();
 
 } // namespace detail
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +33,10 @@ std::string ModeInChild(const std::string &environment) {
 
 } // namespace
 
+// Run in a child: takes the locale of the environment, as a program that sets
+// its locale before using the library does, then reports the mode.
 TEST(CodePageProbe, Print) {
+    std::setlocale(LC_ALL, "");
     const auto &cp = platform::CodePage();
     std::printf("mode:%d:%d:%d:%d\n", cp.codePage, cp.lead[0x81], cp.lead[0xA0], cp.lead[0xFD]);
 }
@@ -42,13 +46,34 @@ TEST(CodePage, EnvironmentAndLocaleChooseTheLeadBytes) {
         const char *environment;
         const char *expected;
     } cases[] = {
-        {"INI_CODEPAGE=932", "mode:932:1:0:0\n"},       {"INI_CODEPAGE=936", "mode:936:1:1:1\n"},
-        {"INI_CODEPAGE=949", "mode:949:1:1:1\n"},       {"INI_CODEPAGE=950", "mode:950:1:1:1\n"},
-        {"INI_CODEPAGE=65001", "mode:0:0:0:0\n"},       {"INI_CODEPAGE=1252", "mode:0:0:0:0\n"},
+        {"INI_CODEPAGE=932", "mode:932:1:0:0\n"},
+        {"INI_CODEPAGE=936", "mode:936:1:1:1\n"},
+        {"INI_CODEPAGE=949", "mode:949:1:1:1\n"},
+        {"INI_CODEPAGE=950", "mode:950:1:1:1\n"},
+        {"INI_CODEPAGE=65001", "mode:0:0:0:0\n"},
+        {"INI_CODEPAGE=1252", "mode:0:0:0:0\n"},
         {"-u INI_CODEPAGE LC_ALL=C", "mode:0:0:0:0\n"},
+        {"-u INI_CODEPAGE LC_ALL=C.UTF-8", "mode:0:0:0:0\n"},
+        {"INI_CODEPAGE=1252 LC_ALL=zh_CN.GBK", "mode:0:0:0:0\n"}, // the variable wins
     };
     for (const auto &c : cases)
         EXPECT_EQ(ModeInChild(c.environment), c.expected) << c.environment;
+}
+
+TEST(CodePage, ADoubleByteLocaleSwitchesTheModeOn) {
+    struct Case {
+        const char *locale, *expected;
+    } cases[] = {{"zh_CN.GBK", "mode:936:1:1:1\n"}, {"ja_JP.SJIS", "mode:932:1:0:0\n"}};
+    int tried = 0;
+    for (const auto &c : cases) {
+        if (!std::setlocale(LC_ALL, c.locale))
+            continue;
+        std::setlocale(LC_ALL, "C");
+        ++tried;
+        EXPECT_EQ(ModeInChild(std::string("-u INI_CODEPAGE LC_ALL=") + c.locale), c.expected) << c.locale;
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no double-byte locale on this machine (scripts/make-test-locales makes them)";
 }
 
 TEST(MultiByteCodePage, LeadBytesOf932) {
