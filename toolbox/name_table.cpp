@@ -48,12 +48,16 @@ bool NameTable::Add(void *record) {
     if (!slots_ || (used_ + 1) * 4 > (mask_ + 1) * 3)
         if (!Grow())
             return false;
+    PlaceCounted(record);
+    return true;
+}
+
+void NameTable::PlaceCounted(void *record) {
     const char *name = nameOf_(record);
     std::uint64_t hash = HashName(name);
     if (First(hash, name) >= 0)
         ++extraRecords_;
     Place(hash, record);
-    return true;
 }
 
 bool NameTable::Build(const PointerList &records) {
@@ -68,13 +72,8 @@ bool NameTable::Build(const PointerList &records) {
         return false;
     mask_ = capacity - 1;
     extraRecords_ = 0;
-    for (void *record : records) {
-        const char *name = nameOf_(record);
-        std::uint64_t hash = HashName(name);
-        if (First(hash, name) >= 0)
-            ++extraRecords_;
-        Place(hash, record);
-    }
+    for (void *record : records)
+        PlaceCounted(record);
     return true;
 }
 

@@ -43,6 +43,9 @@ class NameTable {
     };
     bool Grow();
     void Place(std::uint64_t hash, void *record);
+    // Places a record of a table with room, counting it when its name is
+    // already held.
+    void PlaceCounted(void *record);
 
     // Slot of the first record of the name after `start`, or -1.
     long Next(std::uint64_t hash, const char *name, std::size_t start) const;
