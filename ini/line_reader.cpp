@@ -1,0 +1,199 @@
+// The line reader: cuts a byte stream, delivered in fixed blocks by a source
+// function, into lines ended by LF, CR or NUL.  Two different terminators in
+// a row end one line; the terminator that ended the previous line decides
+// whether a terminator opening the next read is such a second half.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "model.h"
+#include "toolbox/ascii.h"
+#include "toolbox/memory.h"
+
+namespace {
+
+constexpr int kBlockSize = 2048;
+// The terminator scan loads 16 bytes at a time and may look past the bytes
+// delivered; the slack keeps every load inside the record.
+constexpr int kScanSlack = 16;
+
+} // namespace
+
+struct LineFileRecord {
+    void *sourceValue;
+    LineFileSource source;
+    char block[kBlockSize + kScanSlack];
+    int remaining;        // bytes of the block not yet consumed
+    const char *position; // next unconsumed byte
+    std::int64_t linesRead;
+    std::int64_t bytesDelivered;
+    unsigned char rememberedTerminator; // the byte that ended the last line
+    std::int64_t offsetOfLastLine;
+    int extraTerminators;
+    std::int64_t charsInEmptyLines;
+};
+
+namespace {
+
+inline bool IsTerminator(unsigned char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// The first terminator in [p, end), or end.
+const char *FindTerminator(const char *p, const char *end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+    while (p < end) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                                    _mm_cmpeq_epi8(bytes, nul));
+        if (int mask = _mm_movemask_epi8(hits)) {
+            const char *found = p + __builtin_ctz(static_cast<unsigned>(mask));
+            return found < end ? found : end;
+        }
+        p += 16;
+    }
+    return end;
+#else
+    while (p < end && !IsTerminator(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+#endif
+}
+
+// Asks the source for the next block.  A source that claims more bytes than
+// it was asked for, or fewer than none, is held to the block's bounds.
+int Refill(LineFile lineFile) {
+    int delivered = 0;
+    int result = lineFile->source(lineFile->sourceValue, kBlockSize, &delivered, lineFile->block);
+    if (result < 0)
+        return result;
+    if (delivered < 0)
+        delivered = 0;
+    if (delivered > kBlockSize)
+        delivered = kBlockSize;
+    lineFile->position = lineFile->block;
+    lineFile->remaining = delivered;
+    lineFile->bytesDelivered += delivered;
+    return 0;
+}
+
+void Consume(LineFile lineFile, int count) {
+    lineFile->position += count;
+    lineFile->remaining -= count;
+}
+
+} // namespace
+
+LineFile LineFile_New(LineFileSource source, void *sourceValue) {
+    auto lineFile = static_cast<LineFile>(toolbox::AllocateZeroed(sizeof(LineFileRecord)));
+    if (!lineFile)
+        return nullptr;
+    lineFile->sourceValue = sourceValue;
+    lineFile->source = source ? source : LineFile_ReadFromFile;
+    lineFile->position = lineFile->block;
+    lineFile->rememberedTerminator = '\0';
+    lineFile->offsetOfLastLine = -1;
+    return lineFile;
+}
+
+void LineFile_Dispose(LineFile lineFile) { toolbox::Release(lineFile); }
+
+int LineFile_Read(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile) {
+    if (!lineFile || !endOfFile || !buffer)
+        return IniError_NullArgument;
+    *endOfFile = 0;
+    lineFile->offsetOfLastLine = lineFile->bytesDelivered - lineFile->remaining;
+    lineFile->extraTerminators = 0;
+
+    unsigned int stored = 0;
+    bool firstByte = true;
+    bool lineEnded = false;
+    int result = 0;
+    for (;;) {
+        if (lineFile->remaining == 0 && (result = Refill(lineFile)) < 0)
+            break;
+        if (lineFile->remaining == 0) {
+            // End of the stream: a last line without terminator is a line.
+            if (stored > 0)
+                lineEnded = true;
+            else
+                *endOfFile = 1;
+            break;
+        }
+        auto first = static_cast<unsigned char>(*lineFile->position);
+        if (firstByte && IsTerminator(first) && first != lineFile->rememberedTerminator) {
+            // The second half of a two-character line end.
+            Consume(lineFile, 1);
+            ++lineFile->offsetOfLastLine;
+            ++lineFile->extraTerminators;
+        }
+        firstByte = false;
+
+        const char *end = lineFile->position + lineFile->remaining;
+        const char *terminator = FindTerminator(lineFile->position, end);
+        auto length = static_cast<unsigned int>(terminator - lineFile->position);
+        // Whatever does not fit is consumed and lost.
+        unsigned int kept = length < maxChars - stored ? length : maxChars - stored;
+        std::memcpy(buffer + stored, lineFile->position, kept);
+        stored += kept;
+        if (terminator < end) {
+            lineFile->rememberedTerminator = static_cast<unsigned char>(*terminator);
+            Consume(lineFile, static_cast<int>(length) + 1);
+            lineEnded = true;
+            break;
+        }
+        Consume(lineFile, static_cast<int>(length));
+    }
+    buffer[stored] = '\0';
+    if (charsRead)
+        *charsRead = static_cast<int>(stored);
+    if (lineEnded)
+        ++lineFile->linesRead;
+    return result;
+}
+
+int LineFile_ReadNonEmpty(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile) {
+    if (!lineFile)
+        return IniError_NullArgument;
+    std::int64_t skipped = 0;
+    int result;
+    for (;;) {
+        int stored = 0;
+        result = LineFile_Read(lineFile, buffer, maxChars, &stored, endOfFile);
+        if (charsRead)
+            *charsRead = stored;
+        if (result < 0 || *endOfFile)
+            break;
+        bool blank = true;
+        for (int i = 0; i < stored && blank; ++i)
+            blank = toolbox::IsSpace(static_cast<unsigned char>(buffer[i]));
+        if (!blank)
+            break;
+        skipped += stored + lineFile->extraTerminators + 1;
+    }
+    lineFile->charsInEmptyLines = skipped;
+    return result;
+}
+
+int LineFile_NumLinesRead(LineFile lineFile) { return lineFile ? static_cast<int>(lineFile->linesRead) : 0; }
+
+int LineFile_OffsetOfLastLine(LineFile lineFile) { return lineFile ? static_cast<int>(lineFile->offsetOfLastLine) : 0; }
+
+int LineFile_NumExtraLineTermChars(LineFile lineFile) { return lineFile ? lineFile->extraTerminators : 0; }
+
+int LineFile_NumCharsInEmptyLines(LineFile lineFile) {
+    return lineFile ? static_cast<int>(lineFile->charsInEmptyLines) : 0;
+}
+
+int LineFile_ReadFromFile(void *stream, int maxBytes, int *bytesDelivered, char *buffer) {
+    auto file = static_cast<std::FILE *>(stream);
+    std::size_t count = 0;
+    if (file && buffer && maxBytes > 0)
+        count = std::fread(buffer, 1, static_cast<std::size_t>(maxBytes), file);
+    if (bytesDelivered)
+        *bytesDelivered = static_cast<int>(count);
+    return (!file || std::ferror(file)) ? IniError_ErrorReadingFromFile : 0;
+}
