@@ -1,0 +1,139 @@
+// A fresh key store for every test, and helpers to look at a store whole and
+// to act as a user without privileges.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_store.h"
+
+// Saves an environment variable and puts it back when the test ends.
+class SavedVariable {
+  public:
+    explicit SavedVariable(const char *name) : name_(name) {
+        const char *value = std::getenv(name);
+        if (value)
+            value_ = value;
+    }
+    ~SavedVariable() {
+        if (value_)
+            setenv(name_, value_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char *name_;
+    std::optional<std::string> value_;
+};
+
+class KeyStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/setwick-store-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/registry.sqlite3";
+        setenv("SETWICK_REGISTRY", path_.c_str(), 1);
+    }
+    void TearDown() override {
+        platform::FailKeyStoreChangeAt(0);
+        nftw(
+            dir_.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+
+    bool Exists(const std::string &path) const { return access(path.c_str(), F_OK) == 0; }
+
+    SavedVariable savedRegistry_{"SETWICK_REGISTRY"};
+    SavedVariable savedDataHome_{"XDG_DATA_HOME"};
+    SavedVariable savedHome_{"HOME"};
+    std::string dir_;
+    std::string path_;
+};
+
+// Every key and value of the store, one line each, in enumeration order:
+// "root\path" for a key, "root\path|name|type|bytes" for a value.  Empty when
+// the store cannot be read.
+inline void DumpKey(platform::KeyStore &store, platform::Key key, const std::string &path,
+                    std::vector<std::string> &lines) {
+    lines.push_back(path);
+    platform::KeyInfo info;
+    if (store.QueryInfo(key, &info) != platform::KeyResult::Ok) {
+        lines.push_back("<info failed>");
+        return;
+    }
+    std::vector<char> name(info.longestValueName + 1);
+    std::vector<unsigned char> data(info.largestValueData + 1);
+    for (int i = 0; i < info.valueCount; ++i) {
+        platform::ValueType type;
+        std::size_t size = 0;
+        store.EnumValue(key, i, name.data(), name.size(), &type, data.data(), data.size(), &size);
+        lines.push_back(path + "|" + name.data() + "|" + std::to_string(static_cast<int>(type)) + "|" +
+                        std::string(reinterpret_cast<char *>(data.data()), size));
+    }
+    std::vector<char> subkey(info.longestSubkeyName + 1);
+    for (int i = 0; i < info.subkeyCount; ++i) {
+        platform::Key child;
+        store.EnumSubkey(key, i, subkey.data(), subkey.size());
+        std::string childPath = path + "\\" + subkey.data();
+        if (store.OpenSubkey(key, subkey.data(), &child) == platform::KeyResult::Ok)
+            DumpKey(store, child, childPath, lines);
+    }
+}
+
+inline std::vector<std::string> DumpStore() {
+    platform::KeyStore store;
+    std::vector<std::string> lines;
+    if (store.OpenForReading() != platform::KeyResult::Ok)
+        return lines;
+    for (int root = 0; root < platform::KeyStore::kRootCount; ++root) {
+        platform::Key key;
+        if (store.OpenKey(root, "", &key) == platform::KeyResult::Ok)
+            DumpKey(store, key, std::to_string(root), lines);
+    }
+    return lines;
+}
+
+// Runs `body` in a child process that holds no privileges: as root, the child
+// becomes the user nobody; anyone else keeps their own (unprivileged) rights.
+// The result is what `body` returned, or nothing when rights could not be
+// dropped.
+template <typename Body> std::optional<int> RunUnprivileged(Body body) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return std::nullopt;
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        bool dropped = geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+        int message[2] = {dropped ? 1 : 0, dropped ? body() : 0};
+        ssize_t written = write(channel[1], message, sizeof message);
+        _exit(written == sizeof message ? 0 : 1);
+    }
+    close(channel[1]);
+    int message[2] = {0, 0};
+    ssize_t got = child > 0 ? read(channel[0], message, sizeof message) : -1;
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    if (got != sizeof message || !message[0])
+        return std::nullopt;
+    return message[1];
+}
+
+#define SKIP_UNLESS_UNPRIVILEGED(result)                                                                               \
+    do {                                                                                                               \
+        if (!(result))                                                                                                 \
+            GTEST_SKIP() << "cannot act as an unprivileged user here (no setuid to nobody)";                           \
+    } while (0)
