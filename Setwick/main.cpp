@@ -1,0 +1,3 @@
+#include "Setwick.h"
+
+int main(int argc, char *argv[]) { return Setwick_Main(argc, argv); }
