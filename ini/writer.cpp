@@ -1,0 +1,315 @@
+// Writing an INI object as text: line by line to a caller's function, or to
+// a file that is replaced only once the whole new text is safely on disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "model.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "toolbox/file_routines.h"
+#include "toolbox/memory.h"
+
+namespace {
+
+static_assert(toolbox::file_code::kOutOfMemory == IniError_OutOfMemory);
+static_assert(toolbox::file_code::kFileStatusUnavailable == IniError_FileStatusUnavailable);
+static_assert(toolbox::file_code::kFileIOError == IniError_FileIOError);
+static_assert(toolbox::file_code::kNotFound == IniError_NotFound);
+static_assert(toolbox::file_code::kAccessDenied == IniError_AccessDenied);
+static_assert(toolbox::file_code::kDiskFull == IniError_DiskFull);
+static_assert(toolbox::file_code::kRenameFailed == IniError_RenameFailed);
+static_assert(toolbox::file_code::kNoFreeTempFileName == IniError_NoFreeTempFileName);
+static_assert(toolbox::file_code::kTempFileNotCreated == IniError_TempFileNotCreated);
+
+// The longest line the reader takes whole, and the longest tag it holds.
+constexpr std::size_t kMaxLineLength = 1024;
+constexpr std::size_t kMaxTagLength = 255;
+// Room left in a piece tag for the base tag: " Line" and four digits fill
+// the rest of it; with more digits the base tag gives way further.
+constexpr std::size_t kMaxPieceBaseLength = 246;
+constexpr std::size_t kPieceMarkLength = sizeof " Line" - 1;
+constexpr std::size_t kStreamBufferSize = 16384;
+
+// The longest start of `text` that holds at most `limit` bytes and ends
+// between two characters: in multi-byte mode a double-byte character is never
+// split.  `length` is the text's length.
+std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit) {
+    if (length <= limit && !platform::IsMultiByte())
+        return length;
+    if (!platform::IsMultiByte())
+        return limit;
+    std::size_t end = 0;
+    while (end < length) {
+        std::size_t width = platform::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < length ? 2 : 1;
+        if (end + width > limit)
+            break;
+        end += width;
+    }
+    return end;
+}
+
+std::size_t DecimalDigits(std::size_t number) {
+    std::size_t digits = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// Hands lines to the caller's function and keeps what it said last.
+class LineOutput {
+  public:
+    LineOutput(IniLineWriter writer, void *callbackData) : writer_(writer), callbackData_(callbackData) {}
+
+    // False when the function failed; its code is then `Result()`.
+    bool Put(const char *text) {
+        result_ = writer_(callbackData_, text);
+        return result_ >= 0;
+    }
+    int Result() const { return result_; }
+
+  private:
+    IniLineWriter writer_;
+    void *callbackData_;
+    int result_ = 0; // what the last call returned; 0 before the first
+};
+
+// Writes the item lines of one object, built in one fixed buffer.
+class ItemLines {
+  public:
+    ItemLines(const IniFileRecord &ini, LineOutput &output) : ini_(ini), output_(output) {}
+
+    bool Put(const IniItem &item) {
+        if (item.comment && !output_.Put(item.comment))
+            return false;
+        std::size_t tagLength = WholeCharacters(item.tag, std::strlen(item.tag), kMaxTagLength);
+        std::size_t valueLength = std::strlen(item.value);
+        std::size_t maximum = ini_.maxValueLineLength > 0 ? static_cast<std::size_t>(ini_.maxValueLineLength) : 0;
+        bool withinMaximum = maximum == 0 || valueLength <= maximum;
+        if (withinMaximum && valueLength <= Budget(tagLength, item.quoted))
+            return PutLine(item.tag, tagLength, item.value, valueLength, item.quoted);
+        return PutPieces(item, maximum);
+    }
+
+  private:
+    // Value bytes that fit on a line after a tag of that length.
+    std::size_t Budget(std::size_t tagLength, int quoted) const {
+        return kMaxLineLength - tagLength - ini_.paddedSeparatorLength - (quoted ? 2 : 0);
+    }
+
+    // Too long a value goes out in numbered pieces that the reader joins
+    // again.  No byte is dropped: a value whose line would not fit is split
+    // too, whatever the maximum says.
+    bool PutPieces(const IniItem &item, std::size_t maximum) {
+        std::size_t tagLength = std::strlen(item.tag);
+        const char *next = item.value;
+        std::size_t remaining = std::strlen(item.value);
+        for (std::size_t number = 1; remaining > 0; ++number) {
+            // The piece tag must stay within what the reader holds, also
+            // once the number outgrows four digits.
+            std::size_t digits = std::max<std::size_t>(DecimalDigits(number), 4);
+            std::size_t baseRoom = std::min(kMaxPieceBaseLength, kMaxTagLength - kPieceMarkLength - digits);
+            int baseLength = static_cast<int>(WholeCharacters(item.tag, tagLength, baseRoom));
+            int pieceTagLength =
+                std::snprintf(pieceTag_, sizeof pieceTag_, "%.*s Line%04zu", baseLength, item.tag, number);
+            std::size_t take = std::min(remaining, Budget(pieceTagLength, item.quoted));
+            if (maximum > 0)
+                take = std::min(take, maximum);
+            take = PieceLength(next, remaining, take);
+            if (!PutLine(pieceTag_, pieceTagLength, next, take, item.quoted))
+                return false;
+            next += take;
+            remaining -= take;
+        }
+        return true;
+    }
+
+    // A piece never ends inside a double-byte character: the reader would
+    // take the closing quote after a lead byte for that character's second
+    // byte.  When not even one character fits the maximum, the piece is that
+    // one character.
+    static std::size_t PieceLength(const char *next, std::size_t remaining, std::size_t take) {
+        std::size_t whole = WholeCharacters(next, remaining, take);
+        return whole > 0 ? whole : WholeCharacters(next, remaining, 2);
+    }
+
+    bool PutLine(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength, int quoted) {
+        char *end = line_;
+        end = Append(end, tag, tagLength);
+        end = Append(end, ini_.paddedSeparator, ini_.paddedSeparatorLength);
+        if (quoted)
+            *end++ = '"';
+        end = Append(end, value, valueLength);
+        if (quoted)
+            *end++ = '"';
+        *end = '\0';
+        return output_.Put(line_);
+    }
+
+    static char *Append(char *end, const char *text, std::size_t length) {
+        std::memcpy(end, text, length);
+        return end + length;
+    }
+
+    const IniFileRecord &ini_;
+    LineOutput &output_;
+    char line_[kMaxLineLength + 1];
+    char pieceTag_[kMaxTagLength + 1];
+};
+
+// The header line "[name]"; -12 when its memory cannot be had.
+int PutSectionHeader(const IniFileRecord &ini, const IniSection &section, LineOutput &output) {
+    std::size_t nameLength = std::strlen(section.name);
+    auto header = static_cast<char *>(toolbox::Allocate(nameLength + 3));
+    if (!header)
+        return IniError_OutOfMemory;
+    header[0] = ini.sectionStartChar;
+    std::memcpy(header + 1, section.name, nameLength);
+    header[nameLength + 1] = ini.sectionEndChar;
+    header[nameLength + 2] = '\0';
+    bool written = output.Put(header);
+    toolbox::Release(header);
+    return written ? 0 : output.Result();
+}
+
+// 0, or the first negative code met.
+int PutObject(const IniFileRecord &ini, LineOutput &output) {
+    if (ini.headComment && !(output.Put(ini.headComment) && output.Put("")))
+        return output.Result();
+    ItemLines items(ini, output);
+    for (void *entry : ini.sections.list) {
+        auto section = static_cast<const IniSection *>(entry);
+        if (section->comment && !output.Put(section->comment))
+            return output.Result();
+        if (int result = PutSectionHeader(ini, *section, output))
+            return result;
+        for (void *item : section->items.list)
+            if (!items.Put(*static_cast<const IniItem *>(item)))
+                return output.Result();
+        if (!output.Put(""))
+            return output.Result();
+    }
+    if (ini.tailComment && !output.Put(ini.tailComment))
+        return output.Result();
+    return 0;
+}
+
+int CodeForWriteError(int error) {
+    switch (error) {
+    case EPERM:
+    case EACCES: return IniError_AccessDenied;
+    case ENOMEM: return IniError_OutOfMemory;
+    case ENOSPC: return IniError_DiskFull;
+    default: return IniError_FileIOError;
+    }
+}
+
+// Writes the line and CR LF to the stream given as callback value.
+int WriteFileLine(void *stream, const char *line) {
+    auto file = static_cast<FILE *>(stream);
+    std::size_t length = std::strlen(line);
+    errno = 0;
+    if (fwrite_unlocked(line, 1, length, file) != length || fwrite_unlocked("\r\n", 1, 2, file) != 2)
+        return CodeForWriteError(errno);
+    return 0;
+}
+
+int Flush(FILE *stream) {
+    errno = 0;
+    return std::fflush(stream) == 0 ? 0 : CodeForWriteError(errno);
+}
+
+int WriteToStandardOutput(IniFile ini) {
+    int result = Ini_WriteGeneric(ini, WriteFileLine, stdout);
+    if (result < 0)
+        return result;
+    // What stays in the stream's buffer until now could still fail to go
+    // out; a full disk must not be reported as success.
+    int flushed = Flush(stdout);
+    return flushed < 0 ? flushed : result;
+}
+
+// The file a save replaces: the target itself, or what a symbolic link
+// names, so that the link stays.  0, or a negative code.
+int ResolveTarget(const char *path, char *target, std::size_t size) {
+    switch (platform::ResolveSymbolicLinks(path, target, size)) {
+    case 0: return 0;
+    case ENAMETOOLONG: return IniError_TempFileNotCreated;
+    case ELOOP: return IniError_FileIOError;
+    default: return IniError_FileStatusUnavailable;
+    }
+}
+
+// Writes the whole text into the open temporary stream and makes it
+// durable.  The stream is closed in every case.
+int WriteDurably(IniFile ini, FILE *stream) {
+    auto buffer = static_cast<char *>(toolbox::Allocate(kStreamBufferSize));
+    int result = buffer ? 0 : IniError_OutOfMemory;
+    if (buffer)
+        std::setvbuf(stream, buffer, _IOFBF, kStreamBufferSize);
+    if (result == 0)
+        result = Ini_WriteGeneric(ini, WriteFileLine, stream);
+    if (result >= 0)
+        result = Flush(stream);
+    if (result >= 0)
+        if (int error = platform::SyncFile(fileno(stream)))
+            result = CodeForWriteError(error);
+    errno = 0;
+    if (std::fclose(stream) != 0 && result >= 0)
+        result = CodeForWriteError(errno);
+    toolbox::Release(buffer);
+    return result;
+}
+
+int WriteToFile(IniFile ini, const char *path) {
+    char target[PATH_MAX];
+    if (int result = ResolveTarget(path, target, sizeof target))
+        return result;
+    int writable;
+    if (int result = toolbox::GetFileWritability(target, &writable))
+        return result;
+    if (!writable)
+        return IniError_AccessDenied;
+
+    // The replacement starts private and takes the old file's owner and
+    // mode before any text goes into it; a new file gets the usual default.
+    platform::FileInfo old;
+    bool replacing = platform::GetFileInfo(target, &old) == 1;
+    char temporary[PATH_MAX];
+    FILE *stream;
+    if (int result = toolbox::CreateAndOpenTemporaryFile(target, "ini$$", "TMP", replacing ? 0600 : 0666, temporary,
+                                                         sizeof temporary, &stream))
+        return result;
+    if (replacing)
+        platform::CopyOwnerAndMode(fileno(stream), old);
+
+    int result = WriteDurably(ini, stream);
+    if (result >= 0)
+        result = toolbox::DeleteAndRename(temporary, target);
+    if (result < 0)
+        toolbox::RemoveFileIfExists(temporary);
+    return result < 0 ? result : 0;
+}
+
+} // namespace
+
+int Ini_WriteGeneric(IniFile ini, IniLineWriter writer, void *callbackData) {
+    if (!ini || !writer)
+        return IniError_NullArgument;
+    LineOutput output(writer, callbackData);
+    int result = PutObject(*ini, output);
+    return result < 0 ? result : output.Result();
+}
+
+int Ini_WriteToFile(IniFile ini, const char *path) {
+    if (!ini)
+        return IniError_NullArgument;
+    return path ? WriteToFile(ini, path) : WriteToStandardOutput(ini);
+}
