@@ -46,13 +46,20 @@ template <typename Record> struct NamedList {
     // Inserts at `position` (0 appends), or in order while `sorted` is set.
     // False when memory is short; the record is then in none of the lists.
     bool Insert(Record *record, int position);
+    // Appends at the end whatever `sorted` says: a reader appends in text
+    // order and sorts once at the end.  False when memory is short.
+    bool Append(Record *record);
     Record *RemoveAt(int position);
+    // For a caller that rewrote `list` directly: drops the index and the
+    // hash table, which no longer match it.
+    void ListRewritten();
     void Sort();
     bool BuildIndex();
     void DropIndex();
 
   private:
     toolbox::NameTable *Table();
+    bool Place(Record *record, bool inOrder, int position);
 };
 
 struct IniSection {

@@ -102,6 +102,12 @@ template <typename Record> int NamedList<Record>::PositionInList(const char *nam
 }
 
 template <typename Record> bool NamedList<Record>::Insert(Record *record, int position) {
+    return Place(record, sorted != 0, position);
+}
+
+template <typename Record> bool NamedList<Record>::Append(Record *record) { return Place(record, false, 0); }
+
+template <typename Record> bool NamedList<Record>::Place(Record *record, bool inOrder, int position) {
     bool indexed = false;
     if (index) {
         // An index that cannot grow is dropped alone: lookups then search
@@ -111,7 +117,7 @@ template <typename Record> bool NamedList<Record>::Insert(Record *record, int po
         else
             DropIndex();
     }
-    bool inserted = sorted ? list.InsertInOrder(record, CompareRecords<Record>) : list.Insert(position, record);
+    bool inserted = inOrder ? list.InsertInOrder(record, CompareRecords<Record>) : list.Insert(position, record);
     if (!inserted) {
         if (indexed)
             index->Remove(PositionInOrderedList(*index, record));
@@ -148,6 +154,11 @@ template <typename Record> bool NamedList<Record>::BuildIndex() {
 }
 
 template <typename Record> void NamedList<Record>::DropIndex() { Destroy(std::exchange(index, nullptr)); }
+
+template <typename Record> void NamedList<Record>::ListRewritten() {
+    DropIndex();
+    Destroy(std::exchange(table, nullptr));
+}
 
 template struct NamedList<IniItem>;
 template struct NamedList<IniSection>;

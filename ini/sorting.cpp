@@ -1,6 +1,8 @@
 // Sorting: keeping the lists themselves in name order, or leaving them in
 // their own order and building name-ordered indexes for lookups.
 #include "model.h"
+#include "toolbox/memory.h"
+#include "toolbox/names.h"
 
 void Ini_Sort(IniFile ini) {
     if (!ini)
@@ -39,4 +41,94 @@ void Ini_DisableInternalSorting(IniFile ini) {
     for (void *section : ini->sections.list)
         static_cast<IniSection *>(section)->items.DropIndex();
     ini->sections.DropIndex();
+}
+
+// Section copy: items travel as stored text, through the destination's own
+// puts, so its duplicate checking, sorting and quoting apply.
+
+namespace {
+
+// Copies every item of the source section `name` into the destination
+// section `target`; the first negative code of a get or put, else 0.
+int CopyItems(IniFile source, const char *name, IniFile destination, const char *target) {
+    int count = Ini_NumberOfItems(source, name);
+    for (int position = 1; position <= count; ++position) {
+        const char *tag = nullptr;
+        const char *text = nullptr;
+        // With several sections of one name the lookup may land on a
+        // shorter one; its missing positions copy nothing.
+        if (Ini_NthItemName(source, name, position, &tag) != 1)
+            continue;
+        int found = Ini_GetPointerToRawString(source, name, tag, &text);
+        if (found < 0)
+            return found;
+        if (found == 0)
+            continue;
+        if (int result = Ini_PutRawString(destination, target, tag, text); result < 0)
+            return result;
+    }
+    return 0;
+}
+
+// A caller's name may be the storage of a section that an overwrite removes
+// (a name handed out by Ini_NthSectionName); the copy holds it for the call.
+class HeldName {
+  public:
+    explicit HeldName(const char *name) : copy_(name ? toolbox::CopyText(name) : nullptr), missing_(name && !copy_) {}
+    HeldName(const HeldName &) = delete;
+    HeldName &operator=(const HeldName &) = delete;
+    ~HeldName() { toolbox::Release(copy_); }
+    const char *Get() const { return copy_; }
+    bool OutOfMemory() const { return missing_; }
+
+  private:
+    char *copy_;
+    bool missing_;
+};
+
+} // namespace
+
+int Ini_CopySection(IniFile source, const char *section, IniFile destination, int overwrite) {
+    if (source == destination)
+        return 0;
+    if (!source || !destination)
+        return IniError_NullArgument;
+    HeldName wanted(overwrite ? section : nullptr);
+    if (wanted.OutOfMemory())
+        return IniError_OutOfMemory;
+    if (overwrite)
+        section = wanted.Get();
+    int count = Ini_NumberOfSections(source);
+    for (int position = 1; position <= count; ++position) {
+        const char *name = source->sections.At(position)->name;
+        if (section && !toolbox::NamesEqual(section, name))
+            continue;
+        if (overwrite)
+            Ini_RemoveSection(destination, name);
+        if (int result = CopyItems(source, name, destination, name); result < 0)
+            return result;
+    }
+    return 0;
+}
+
+int Ini_CopySectionEx(IniFile source, const char *section, IniFile destination, const char *newSection, int overwrite) {
+    if (!source || !destination || !section || !newSection)
+        return IniError_NullArgument;
+    const char *name = nullptr;
+    for (void *candidate : source->sections.list)
+        if (toolbox::NamesEqual(section, static_cast<IniSection *>(candidate)->name)) {
+            name = static_cast<IniSection *>(candidate)->name;
+            break;
+        }
+    if (!name)
+        return 0;
+    if (!overwrite)
+        return CopyItems(source, name, destination, newSection);
+    if (source == destination && toolbox::NamesEqual(newSection, name))
+        return 0;
+    HeldName target(newSection);
+    if (target.OutOfMemory())
+        return IniError_OutOfMemory;
+    Ini_RemoveSection(destination, target.Get());
+    return CopyItems(source, name, destination, target.Get());
 }

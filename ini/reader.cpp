@@ -1,0 +1,433 @@
+// Reading INI text into an object: each line is classified as a comment, a
+// section header, an item or anything else; sections and items are appended
+// in text order with their line numbers and the comments before them; values
+// split over numbered continuation lines are joined at the end.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "model.h"
+#include "platform/codepage.h"
+#include "toolbox/ascii.h"
+#include "toolbox/memory.h"
+#include "toolbox/names.h"
+
+namespace {
+
+constexpr int kMaxLineChars = 1024;
+// Longer section names and tags are cut to this many bytes.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// Where the reader's lines come from: the caller's line function, or a
+// LineFile read directly.  Delivers one line and its length, or sets the end
+// flag; a negative result is an error code.
+using NextLine = int (*)(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber);
+
+inline bool IsLead(const char *p, const char *end, bool multiByte) {
+    return multiByte && platform::IsLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end;
+}
+
+// The name cut to at most kMaxNameBytes, never inside a double-byte
+// character.  The cut may leave white space at the end, which the record's
+// own trimming removes.
+toolbox::Span CutName(toolbox::Span name, bool multiByte) {
+    if (name.length <= kMaxNameBytes)
+        return name;
+    std::size_t kept = kMaxNameBytes;
+    if (multiByte) {
+        const char *end = name.begin + name.length;
+        kept = 0;
+        for (const char *p = name.begin;;) {
+            std::size_t width = IsLead(p, end, true) ? 2 : 1;
+            if (kept + width > kMaxNameBytes)
+                break;
+            kept += width;
+            p += width;
+        }
+    }
+    return {name.begin, kept};
+}
+
+// Comment lines waiting for the record they belong to, joined by CR LF.
+class PendingComment {
+  public:
+    PendingComment() = default;
+    PendingComment(const PendingComment &) = delete;
+    PendingComment &operator=(const PendingComment &) = delete;
+    ~PendingComment() { Discard(); }
+
+    bool Pending() const { return text_ != nullptr; }
+
+    bool Append(const char *line, std::size_t length) {
+        bool joining = text_ != nullptr;
+        std::size_t needed = (joining ? length_ + 2 : 0) + length + 1;
+        if (needed > capacity_) {
+            // A single line gets exactly its size; a block of lines grows
+            // geometrically so that a huge block is not copied over and over.
+            std::size_t capacity = joining && needed < 2 * capacity_ ? 2 * capacity_ : needed;
+            auto grown = static_cast<char *>(toolbox::Reallocate(text_, capacity));
+            if (!grown)
+                return false;
+            text_ = grown;
+            capacity_ = capacity;
+        }
+        char *end = text_ + (joining ? length_ : 0);
+        if (joining) {
+            *end++ = '\r';
+            *end++ = '\n';
+        }
+        std::memcpy(end, line, length);
+        end[length] = '\0';
+        length_ = static_cast<std::size_t>(end - text_) + length;
+        return true;
+    }
+
+    // Hands the text over, fitted to its length; nothing is pending after.
+    char *Take() {
+        char *text = std::exchange(text_, nullptr);
+        if (text && capacity_ > length_ + 1)
+            if (auto fitted = static_cast<char *>(toolbox::Reallocate(text, length_ + 1)))
+                text = fitted;
+        length_ = capacity_ = 0;
+        return text;
+    }
+
+    void Discard() { toolbox::Release(Take()); }
+
+  private:
+    char *text_ = nullptr;
+    std::size_t length_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+class TextReader {
+  public:
+    explicit TextReader(IniFile ini)
+        : ini_(ini), multiByte_(platform::IsMultiByte()), markerLength_(std::strlen(ini->commentMarker)) {}
+
+    // Reads every line the source delivers; 0 or the first error code.
+    int ReadAll(NextLine next, void *source);
+
+  private:
+    int TakeLine(const char *line, std::size_t length, int number);
+    int TakeHeader(toolbox::Span name, int number);
+    int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
+    void TakeOtherLine();
+    bool HeaderName(const char *p, const char *end, toolbox::Span *name) const;
+    const char *FindSeparator(const char *p, const char *end) const;
+
+    IniFile ini_;
+    const bool multiByte_;
+    const std::size_t markerLength_;
+    IniSection *current_ = nullptr;
+    PendingComment pending_;
+};
+
+int TextReader::ReadAll(NextLine next, void *source) {
+    char line[kMaxLineChars + 1];
+    bool firstLine = true;
+    for (;;) {
+        std::size_t length = 0;
+        int endOfFile = 0, number = 0;
+        if (int result = next(source, line, &length, &endOfFile, &number); result < 0)
+            return result;
+        if (endOfFile) {
+            if (pending_.Pending() && !ini_->tailComment)
+                ini_->tailComment = pending_.Take();
+            return 0;
+        }
+        const char *text = line;
+        // An editor's UTF-8 byte-order mark before the first line is no part
+        // of the text.
+        if (std::exchange(firstLine, false) && length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+            text += 3;
+            length -= 3;
+        }
+        if (int result = TakeLine(text, length, number); result < 0)
+            return result;
+    }
+}
+
+int TextReader::TakeLine(const char *line, std::size_t length, int number) {
+    const char *end = line + length;
+    const char *p = line;
+    while (p < end && toolbox::IsSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (static_cast<std::size_t>(end - p) >= markerLength_ && std::memcmp(p, ini_->commentMarker, markerLength_) == 0)
+        return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
+    if (p < end && *p == ini_->sectionStartChar) {
+        toolbox::Span name;
+        if (HeaderName(p + 1, end, &name))
+            return TakeHeader(name, number);
+    } else if (const char *separator = FindSeparator(p, end)) {
+        toolbox::Span tag = toolbox::TrimSpace(p, static_cast<std::size_t>(separator - p));
+        const char *valueStart = separator + ini_->separatorLength;
+        toolbox::Span value = toolbox::TrimSpace(valueStart, static_cast<std::size_t>(end - valueStart));
+        if (tag.length > 0 && value.length > 0)
+            return TakeItem(tag, value, number);
+    }
+    TakeOtherLine();
+    return 0;
+}
+
+// A valid header runs from the start character to the last end character,
+// which only white space may follow, and holds a name that is not blank.
+bool TextReader::HeaderName(const char *p, const char *end, toolbox::Span *name) const {
+    const char *lastEnd = nullptr;
+    const char *lastVisible = nullptr;
+    for (const char *q = p; q < end;) {
+        if (IsLead(q, end, multiByte_)) {
+            lastVisible = q;
+            q += 2;
+            continue;
+        }
+        if (*q == ini_->sectionEndChar)
+            lastEnd = q;
+        if (!toolbox::IsSpace(static_cast<unsigned char>(*q)))
+            lastVisible = q;
+        ++q;
+    }
+    if (!lastEnd || lastVisible != lastEnd)
+        return false;
+    *name = toolbox::TrimSpace(p, static_cast<std::size_t>(lastEnd - p));
+    return name->length > 0;
+}
+
+// The first occurrence of the separator at a character boundary, or null.
+const char *TextReader::FindSeparator(const char *p, const char *end) const {
+    const char *separator = ini_->separator;
+    auto length = static_cast<std::size_t>(ini_->separatorLength);
+    if (!multiByte_) {
+        while (const void *hit = std::memchr(p, separator[0], static_cast<std::size_t>(end - p))) {
+            p = static_cast<const char *>(hit);
+            if (static_cast<std::size_t>(end - p) < length)
+                return nullptr;
+            if (std::memcmp(p, separator, length) == 0)
+                return p;
+            ++p;
+        }
+        return nullptr;
+    }
+    for (; static_cast<std::size_t>(end - p) >= length; p += IsLead(p, end, true) ? 2 : 1)
+        if (std::memcmp(p, separator, length) == 0)
+            return p;
+    return nullptr;
+}
+
+int TextReader::TakeHeader(toolbox::Span name, int number) {
+    name = CutName(name, multiByte_);
+    if (ini_->sectionFilter) {
+        char trimmed[kMaxNameBytes + 1];
+        toolbox::Span kept = toolbox::TrimSpace(name.begin, name.length);
+        std::memcpy(trimmed, kept.begin, kept.length);
+        trimmed[kept.length] = '\0';
+        if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, trimmed)) {
+            current_ = nullptr;
+            pending_.Discard();
+            return 0;
+        }
+    }
+    IniSection *section = ini::MakeSection(name.begin, name.length, ini_->sections.sorted != 0);
+    if (!section)
+        return IniError_OutOfMemory;
+    section->line = number;
+    section->comment = pending_.Take();
+    if (!ini_->sections.Append(section)) {
+        ini::DisposeSection(section);
+        return IniError_OutOfMemory;
+    }
+    current_ = section;
+    return 0;
+}
+
+int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
+    if (!current_) {
+        pending_.Discard();
+        return 0;
+    }
+    tag = CutName(tag, multiByte_);
+    IniItem *item = ini::MakeItem(tag.begin, tag.length, value.begin, value.length, true);
+    if (!item)
+        return IniError_OutOfMemory;
+    item->line = number;
+    item->comment = pending_.Take();
+    if (!current_->items.Append(item)) {
+        ini::DisposeItem(item);
+        return IniError_OutOfMemory;
+    }
+    return 0;
+}
+
+void TextReader::TakeOtherLine() {
+    if (!current_ && pending_.Pending() && !ini_->headComment)
+        ini_->headComment = pending_.Take();
+}
+
+// The number of a continuation piece: a tag whose first " Line" is followed
+// by decimal digits up to its end.  -1 when the tag is no piece.
+int PieceNumber(const char *tag) {
+    std::size_t length = std::strlen(tag);
+    if (length == 0 || !toolbox::IsDigit(static_cast<unsigned char>(tag[length - 1])))
+        return -1;
+    const char *mark = std::strstr(tag, " Line");
+    if (!mark || mark[5] == '\0')
+        return -1;
+    long long number = 0;
+    for (const char *p = mark + 5; *p; ++p) {
+        if (!toolbox::IsDigit(static_cast<unsigned char>(*p)))
+            return -1;
+        number = number * 10 + (*p - '0');
+        if (number > INT_MAX)
+            return -1;
+    }
+    return static_cast<int>(number);
+}
+
+// One item in place of the run of pieces items[first..last]: the base tag
+// of the first piece, the values joined, the first piece's line, comment and
+// quoting.  Null when memory is short.
+IniItem *JoinRun(const toolbox::PointerList &items, int first, int last) {
+    std::size_t total = 0;
+    for (int i = first; i <= last; ++i)
+        total += std::strlen(static_cast<IniItem *>(items.At(i))->value);
+    auto joined = static_cast<char *>(toolbox::Allocate(total + 1));
+    if (!joined)
+        return nullptr;
+    char *end = joined;
+    for (int i = first; i <= last; ++i) {
+        const char *value = static_cast<IniItem *>(items.At(i))->value;
+        std::size_t length = std::strlen(value);
+        std::memcpy(end, value, length);
+        end += length;
+    }
+    auto head = static_cast<IniItem *>(items.At(first));
+    auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, " Line") - head->tag);
+    IniItem *item = ini::MakeItem(head->tag, baseLength, joined, total, false);
+    toolbox::Release(joined);
+    if (item) {
+        item->line = head->line;
+        item->quoted = head->quoted;
+        item->comment = std::exchange(head->comment, nullptr);
+    }
+    return item;
+}
+
+// Joins every run of pieces in the section: a piece numbered 1 and the
+// pieces numbered otherwise that directly follow it.  The list is compacted
+// in one pass.  -12 when memory is short; the runs joined so far stay.
+int JoinMultiLineRuns(IniSection *section) {
+    toolbox::PointerList &items = section->items.list;
+    int count = items.Count();
+    int firstRun = 1;
+    while (firstRun <= count && PieceNumber(static_cast<IniItem *>(items.At(firstRun))->tag) != 1)
+        ++firstRun;
+    if (firstRun > count)
+        return 0;
+
+    int result = 0;
+    int kept = firstRun - 1;
+    int next = firstRun;
+    while (next <= count) {
+        if (result < 0 || PieceNumber(static_cast<IniItem *>(items.At(next))->tag) != 1) {
+            items.Replace(++kept, items.At(next++));
+            continue;
+        }
+        int last = next;
+        while (last < count) {
+            int number = PieceNumber(static_cast<IniItem *>(items.At(last + 1))->tag);
+            if (number < 0 || number == 1)
+                break;
+            ++last;
+        }
+        IniItem *joined = JoinRun(items, next, last);
+        if (!joined) {
+            result = IniError_OutOfMemory;
+            continue;
+        }
+        for (int i = next; i <= last; ++i)
+            ini::DisposeItem(static_cast<IniItem *>(items.At(i)));
+        items.Replace(++kept, joined);
+        next = last + 1;
+    }
+    while (items.Count() > kept)
+        items.Remove(items.Count());
+    section->items.ListRewritten();
+    return result;
+}
+
+int JoinAllMultiLineRuns(IniFile ini) {
+    for (void *section : ini->sections.list)
+        if (int result = JoinMultiLineRuns(static_cast<IniSection *>(section)); result < 0)
+            return result;
+    return 0;
+}
+
+struct CallerLines {
+    IniLineReader reader;
+    void *callbackData;
+};
+
+int NextCallerLine(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+    auto caller = static_cast<CallerLines *>(source);
+    line[0] = '\0';
+    int result = caller->reader(caller->callbackData, line, kMaxLineChars, endOfFile, lineNumber);
+    // A line function that overruns its limit or forgets the terminator
+    // still leaves a bounded text.
+    line[kMaxLineChars] = '\0';
+    *length = std::strlen(line);
+    return result;
+}
+
+int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+    auto lineFile = static_cast<LineFile>(source);
+    int stored = 0;
+    int result = LineFile_Read(lineFile, line, kMaxLineChars, &stored, endOfFile);
+    *length = static_cast<std::size_t>(stored);
+    *lineNumber = LineFile_NumLinesRead(lineFile);
+    return result;
+}
+
+int Read(IniFile ini, NextLine next, void *source) {
+    // Indexes are rebuilt once at the end rather than kept up to date
+    // record by record.
+    bool indexed = ini->sections.index != nullptr;
+    if (indexed)
+        Ini_DisableInternalSorting(ini);
+
+    int result = TextReader(ini).ReadAll(next, source);
+    if (result == 0)
+        result = JoinAllMultiLineRuns(ini);
+    // Sorting on means the lists are in name order, whatever happened:
+    // lookups binary-search them and puts insert into them.
+    if (ini->sections.sorted)
+        Ini_Sort(ini);
+    // A section filter may have asked for indexes while the text was read.
+    if (indexed || ini->sections.index)
+        Ini_SortInternally(ini);
+    return result;
+}
+
+} // namespace
+
+int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
+    if (!ini || !reader)
+        return IniError_NullArgument;
+    CallerLines caller{reader, callbackData};
+    return Read(ini, NextCallerLine, &caller);
+}
+
+int Ini_ReadFromFile(IniFile ini, const char *path) {
+    if (!ini)
+        return IniError_NullArgument;
+    std::FILE *file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return IniError_FileNotOpenedForReading;
+    int result = IniError_OutOfMemory;
+    if (LineFile lineFile = LineFile_New(LineFile_ReadFromFile, file)) {
+        result = Read(ini, NextFileLine, lineFile);
+        LineFile_Dispose(lineFile);
+    }
+    std::fclose(file);
+    return result;
+}
