@@ -253,6 +253,81 @@ TEST(Writer, OutOfMemoryForAHeaderStopsWithMinus12) {
     });
 }
 
+// Writes the object to a file and reads that file into a new object.
+IniPtr RoundTrip(IniFile ini) {
+    char pattern[] = "/tmp/writer_round_trip.XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    std::string path = std::string(pattern) + "/round.ini";
+    EXPECT_EQ(Ini_WriteToFile(ini, path.c_str()), 0);
+    IniPtr back = NewIni(0);
+    EXPECT_EQ(Ini_ReadFromFile(back.get(), path.c_str()), 0);
+    std::filesystem::remove_all(pattern);
+    return back;
+}
+
+std::string Described(const char *text) { return text ? text : "(none)"; }
+
+// Everything the reader brings back: sections with their comments, items
+// with values, quoted flags and comments.
+std::vector<std::string> Content(IniFile ini) {
+    std::vector<std::string> content{"head " + Described(ini->headComment), "tail " + Described(ini->tailComment)};
+    for (void *entry : ini->sections.list) {
+        auto section = static_cast<IniSection *>(entry);
+        content.push_back("[" + std::string(section->name) + "] " + Described(section->comment));
+        for (void *i : section->items.list) {
+            auto item = static_cast<IniItem *>(i);
+            content.push_back(std::string(item->tag) + "=" + item->value + (item->quoted ? " quoted " : " plain ") +
+                              Described(item->comment));
+        }
+    }
+    return content;
+}
+
+TEST(Writer, WhatIsWrittenReadsBack) {
+    IniPtr ini = NewIni(0);
+    std::string mixed;
+    for (int i = 0; i < 3000; ++i)
+        mixed += static_cast<char>('!' + i % 90);
+    mixed[0] = 'x'; // no quote at either end
+    mixed.back() = 'y';
+    ASSERT_EQ(Ini_PutString(ini.get(), "Strings", "escaped", "tab\t, \"quote\" and \\"), 0);
+    ASSERT_EQ(Ini_PutRawString(ini.get(), "Strings", "spaced", "  inner  "), 0);
+    ASSERT_EQ(Ini_PutRawString(ini.get(), "Strings", "empty", ""), 0);
+    ASSERT_EQ(Ini_PutRawString(ini.get(), "Strings", "long quoted", mixed.c_str()), 0);
+    ASSERT_EQ(Ini_PutInt(ini.get(), "Numbers", "count", -42), 0);
+    ASSERT_EQ(ini::PutItem(ini.get(), "Numbers", "long plain", mixed.c_str(), 0), 0);
+    ASSERT_EQ(Ini_SetMaxValueLineLength(ini.get(), 0), 80);
+    ASSERT_EQ(ini::PutItem(ini.get(), "Numbers", "beyond a line", mixed.c_str(), 0), 0);
+    ASSERT_EQ(ini::PutItem(ini.get(), "Empty", "x", "1", 0), 0);
+    ASSERT_EQ(Ini_RemoveItem(ini.get(), "Empty", "x"), 1);
+    SetComment(ini->headComment, "; head\r\n; two lines");
+    SetComment(ini::LookupSection(ini.get(), "Numbers")->comment, "; numbers");
+    SetComment(FindItem(ini.get(), "Strings", "spaced")->comment, "; spaced\r\n  ; indented");
+    SetComment(ini->tailComment, "; tail");
+
+    for (int maximum : {80, 0, 7, 1024}) {
+        SCOPED_TRACE("maximum " + std::to_string(maximum));
+        ASSERT_GE(Ini_SetMaxValueLineLength(ini.get(), maximum), 0);
+        IniPtr back = RoundTrip(ini.get());
+        EXPECT_EQ(Content(back.get()), Content(ini.get()));
+    }
+}
+
+TEST(Writer, WhatTheTextCannotHoldIsLostOnReading) {
+    IniPtr ini = NewIni(0);
+    ASSERT_EQ(ini::PutItem(ini.get(), "S", "empty", "", 0), 0);
+    ASSERT_EQ(ini::PutItem(ini.get(), "S", "spaced", "  v  ", 0), 0);
+    ASSERT_EQ(ini::PutItem(ini.get(), "S", "split", "abc def", 0), 0);
+    ASSERT_EQ(ini::PutItem(ini.get(), "S", "Step Line1", "1", 0), 0);
+    ASSERT_EQ(ini::PutItem(ini.get(), "S", "quotes", "\"q\"", 0), 0);
+    ASSERT_EQ(ini::PutItem(ini.get(), "S", std::string(300, 't').c_str(), "v", 0), 0);
+    ASSERT_EQ(Ini_SetMaxValueLineLength(ini.get(), 4), 80);
+    IniPtr back = RoundTrip(ini.get());
+    EXPECT_EQ(Items(back.get(), "S"), (std::vector<std::string>{"spaced=v", "split=abcdef", "Step=1", "quotes=q",
+                                                                std::string(255, 't') + "=v"}));
+    EXPECT_EQ(FindItem(back.get(), "S", "quotes")->quoted, 1);
+}
+
 TEST(MultiByteWriter, CutsTagsBetweenCharacters) {
     REQUIRE_CODEPAGE_932();
     // 254 single bytes then a double-byte character: 255 bytes would split it.
@@ -260,6 +335,20 @@ TEST(MultiByteWriter, CutsTagsBetweenCharacters) {
     EXPECT_EQ(ItemLines(80, tag, "v", 0), (std::vector<std::string>{std::string(254, 't') + " = v"}));
     std::string pieceTag = std::string(245, 't') + "\x82\xa0";
     EXPECT_EQ(ItemLines(1, pieceTag, "vw", 0)[0], std::string(245, 't') + " Line0001 = v");
+}
+
+TEST(MultiByteWriter, QuotedPiecesReadBackWhole) {
+    REQUIRE_CODEPAGE_932();
+    IniPtr ini = NewIni(0);
+    std::string value;
+    for (int i = 0; i < 40; ++i)
+        value += i % 3 ? "\x82\xa0" : "a";
+    ASSERT_EQ(Ini_PutRawString(ini.get(), "S", "T", value.c_str()), 0);
+    for (int maximum : {1, 2, 3, 8, 80}) {
+        ASSERT_GE(Ini_SetMaxValueLineLength(ini.get(), maximum), 0);
+        IniPtr back = RoundTrip(ini.get());
+        EXPECT_EQ(Items(back.get(), "S"), std::vector<std::string>{"T=" + value}) << "maximum " << maximum;
+    }
 }
 
 TEST(MultiByteWriter, PiecesNeverEndInsideACharacter) {
