@@ -7,36 +7,60 @@
 
 namespace {
 
-// Finds the item and decodes its stored text into the object's string
-// buffer, sized to the smallest multiple of 1024 above the stored length plus
-// one, so that values of similar length reuse the block.  1 and the decoded
-// text, 0 when missing, -12 when the block cannot be resized (it then keeps
-// its size and content).
-int FindDecoded(IniFile ini, const char *section, const char *tag, const char **decoded, std::size_t *length) {
+enum class Form { Stored, Decoded };
+
+// Finds the item and gives its text in the form asked for.  The decoded form
+// lives in the object's string buffer, sized to the smallest multiple of 1024
+// above the stored length plus one, so that values of similar length reuse
+// the block.  1 and the text, 0 when missing, -12 when the block cannot be
+// resized (it then keeps its size and content).
+int FindText(IniFile ini, const char *section, const char *tag, Form form, const char **text, std::size_t *length) {
     const char *stored;
     if (ini::LookupItem(ini, section, tag, &stored) != 1)
         return 0;
+    if (form == Form::Stored) {
+        *text = stored;
+        *length = std::strlen(stored);
+        return 1;
+    }
     std::size_t size = ((std::strlen(stored) + 1) / 1024 + 1) * 1024;
     if (!ini->stringBuffer.Resize(size))
         return IniError_OutOfMemory;
     *length = toolbox::UnescapeText(stored, ini->stringBuffer.Data());
-    *decoded = ini->stringBuffer.Data();
+    *text = ini->stringBuffer.Data();
     return 1;
 }
 
-// Hands the caller a fresh C-heap copy of a text, or reports -12.
-int CopyOut(const char *text, std::size_t length, char **value) {
+// Hands the caller a fresh C-heap copy of the text, released with free().
+int GetCopy(IniFile ini, const char *section, const char *tag, Form form, char **value) {
+    if (value)
+        *value = nullptr;
+    if (!ini || !value)
+        return IniError_NullArgument;
+    const char *text;
+    std::size_t length;
+    int found = FindText(ini, section, tag, form, &text, &length);
+    if (found != 1)
+        return found;
     *value = toolbox::CopyText(text, length);
     return *value ? 1 : IniError_OutOfMemory;
 }
 
-// The IntoBuffer getters' first steps: the buffer holds the empty string
-// before anything else is tested, and a missing buffer is refused.
-int PrepareBuffer(IniFile ini, char *buffer, int bufferSize) {
+// The buffer holds the empty string before anything else is tested; a
+// missing buffer, or one without room for a terminator, is refused untouched.
+int GetIntoBuffer(IniFile ini, const char *section, const char *tag, Form form, char *buffer, int bufferSize) {
     if (!buffer || bufferSize < 1)
         return IniError_NullArgument;
     buffer[0] = '\0';
-    return ini ? 0 : IniError_NullArgument;
+    if (!ini)
+        return IniError_NullArgument;
+    const char *text;
+    std::size_t length;
+    int found = FindText(ini, section, tag, form, &text, &length);
+    if (found != 1)
+        return found;
+    toolbox::BoundedCopy(buffer, static_cast<std::size_t>(bufferSize), text, length);
+    return 1;
 }
 
 } // namespace
@@ -70,57 +94,22 @@ int Ini_GetPointerToString(IniFile ini, const char *section, const char *tag, co
         *value = nullptr;
     if (!ini || !value)
         return IniError_NullArgument;
-    const char *decoded;
     std::size_t length;
-    int found = FindDecoded(ini, section, tag, &decoded, &length);
-    if (found != 1)
-        return found;
-    *value = decoded;
-    return 1;
+    return FindText(ini, section, tag, Form::Decoded, value, &length);
 }
 
 int Ini_GetStringCopy(IniFile ini, const char *section, const char *tag, char **value) {
-    if (value)
-        *value = nullptr;
-    if (!ini || !value)
-        return IniError_NullArgument;
-    const char *decoded;
-    std::size_t length;
-    int found = FindDecoded(ini, section, tag, &decoded, &length);
-    if (found != 1)
-        return found;
-    return CopyOut(decoded, length, value);
+    return GetCopy(ini, section, tag, Form::Decoded, value);
 }
 
 int Ini_GetRawStringCopy(IniFile ini, const char *section, const char *tag, char **value) {
-    if (value)
-        *value = nullptr;
-    if (!ini || !value)
-        return IniError_NullArgument;
-    const char *stored;
-    if (ini::LookupItem(ini, section, tag, &stored) != 1)
-        return 0;
-    return CopyOut(stored, std::strlen(stored), value);
+    return GetCopy(ini, section, tag, Form::Stored, value);
 }
 
 int Ini_GetStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize) {
-    if (int refused = PrepareBuffer(ini, buffer, bufferSize))
-        return refused;
-    const char *decoded;
-    std::size_t length;
-    int found = FindDecoded(ini, section, tag, &decoded, &length);
-    if (found != 1)
-        return found;
-    toolbox::BoundedCopy(buffer, static_cast<std::size_t>(bufferSize), decoded, length);
-    return 1;
+    return GetIntoBuffer(ini, section, tag, Form::Decoded, buffer, bufferSize);
 }
 
 int Ini_GetRawStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize) {
-    if (int refused = PrepareBuffer(ini, buffer, bufferSize))
-        return refused;
-    const char *stored;
-    if (ini::LookupItem(ini, section, tag, &stored) != 1)
-        return 0;
-    toolbox::BoundedCopy(buffer, static_cast<std::size_t>(bufferSize), stored, std::strlen(stored));
-    return 1;
+    return GetIntoBuffer(ini, section, tag, Form::Stored, buffer, bufferSize);
 }

@@ -28,13 +28,18 @@ int FindNonBlank(IniFile ini, const char *section, const char *tag, const char *
     return toolbox::HasNonWhiteSpace(*text) ? 1 : 0;
 }
 
+// The first steps of a typed get with a required output.
+int FindForOutput(IniFile ini, const char *section, const char *tag, const void *output, const char **text) {
+    if (!output)
+        return IniError_NullArgument;
+    return FindNonBlank(ini, section, tag, text);
+}
+
 template <typename Integer>
 int GetInteger(IniFile ini, const char *section, const char *tag, Integer *value,
                bool (*parse)(const char *, Integer *), int formatError) {
-    if (!value)
-        return IniError_NullArgument;
     const char *text;
-    int found = FindNonBlank(ini, section, tag, &text);
+    int found = FindForOutput(ini, section, tag, value, &text);
     if (found != 1)
         return found;
     return parse(text, value) ? 1 : formatError;
@@ -106,10 +111,8 @@ int Ini_GetUInt64(IniFile ini, const char *section, const char *tag, unsigned lo
 }
 
 int Ini_GetDouble(IniFile ini, const char *section, const char *tag, double *value) {
-    if (!value)
-        return IniError_NullArgument;
     const char *text;
-    int found = FindNonBlank(ini, section, tag, &text);
+    int found = FindForOutput(ini, section, tag, value, &text);
     if (found != 1)
         return found;
     constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -126,10 +129,8 @@ int Ini_GetDouble(IniFile ini, const char *section, const char *tag, double *val
 }
 
 int Ini_GetBoolean(IniFile ini, const char *section, const char *tag, int *value) {
-    if (!value)
-        return IniError_NullArgument;
     const char *text;
-    int found = FindNonBlank(ini, section, tag, &text);
+    int found = FindForOutput(ini, section, tag, value, &text);
     if (found != 1)
         return found;
     if (EqualsIgnoringCase(text, "True"))
