@@ -55,18 +55,27 @@ int ReadSection(IniFile ini, KeyStore &store, Key subkey, const char *section) {
     return result;
 }
 
-int ReadSections(IniFile ini, KeyStore &store, Key target) {
+// Counts the subkeys of `key` and allocates a buffer for the longest of their
+// names: 0 with `*name` set, or with `*name` null when there are none.
+int PrepareSubkeyWalk(KeyStore &store, Key key, int *count, char **name, std::size_t *capacity) {
+    *name = nullptr;
     KeyInfo info;
-    if (store.QueryInfo(target, &info) != KeyResult::Ok)
+    if (store.QueryInfo(key, &info) != KeyResult::Ok)
         return IniError_ErrorReadingFromFile;
-    if (info.subkeyCount == 0)
+    *count = info.subkeyCount;
+    if (*count == 0)
         return 0;
-    std::size_t capacity = info.longestSubkeyName + 1;
-    char *section = static_cast<char *>(toolbox::Allocate(capacity));
-    if (!section)
-        return IniError_OutOfMemory;
-    int result = 0;
-    for (int i = 0; result == 0 && i < info.subkeyCount; ++i) {
+    *capacity = info.longestSubkeyName + 1;
+    *name = static_cast<char *>(toolbox::Allocate(*capacity));
+    return *name ? 0 : IniError_OutOfMemory;
+}
+
+int ReadSections(IniFile ini, KeyStore &store, Key target) {
+    int count = 0;
+    char *section = nullptr;
+    std::size_t capacity = 0;
+    int result = PrepareSubkeyWalk(store, target, &count, &section, &capacity);
+    for (int i = 0; result == 0 && i < count; ++i) {
         Key subkey;
         if (store.EnumSubkey(target, i, section, capacity) != KeyResult::Ok ||
             store.OpenSubkey(target, section, &subkey) != KeyResult::Ok)
@@ -87,18 +96,12 @@ int ClearTarget(KeyStore &store, int rootKey, const char *subkeyPath) {
         return 0;
     if (opened != KeyResult::Ok)
         return OpeningFailure(opened);
-    KeyInfo info;
-    if (store.QueryInfo(target, &info) != KeyResult::Ok)
-        return IniError_ErrorReadingFromFile;
-    if (info.subkeyCount == 0)
-        return 0;
-    std::size_t capacity = info.longestSubkeyName + 1;
-    char *name = static_cast<char *>(toolbox::Allocate(capacity));
-    if (!name)
-        return IniError_OutOfMemory;
-    int result = 0;
+    int count = 0;
+    char *name = nullptr;
+    std::size_t capacity = 0;
+    int result = PrepareSubkeyWalk(store, target, &count, &name, &capacity);
     // Each deletion moves the remaining subkeys down, so index 0 is always next.
-    for (int i = 0; result == 0 && i < info.subkeyCount; ++i) {
+    for (int i = 0; result == 0 && i < count; ++i) {
         if (store.EnumSubkey(target, 0, name, capacity) != KeyResult::Ok)
             result = IniError_ErrorReadingFromFile;
         else if (KeyResult deleted = store.DeleteKeyTree(target, name); deleted != KeyResult::Ok)
@@ -181,7 +184,7 @@ int Ini_WriteToRegistry(IniFile ini, int rootKey, const char *subkeyPath) {
     KeyStore store;
     KeyResult opened = store.OpenForWriting();
     if (opened != KeyResult::Ok)
-        return OpeningFailure(opened == KeyResult::NotFound ? KeyResult::Failed : opened);
+        return OpeningFailure(opened);
     if (int cleared = ClearTarget(store, rootKey, subkeyPath); cleared < 0)
         return cleared;
     Key target;

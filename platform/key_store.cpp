@@ -118,25 +118,49 @@ std::size_t ComponentLength(const char *path) {
     return i;
 }
 
-// Resets a statement when the operation that stepped it is done, so that no
-// statement is left pending and no binding points at a caller's text.
-class Use {
+} // namespace
+
+// One run of a cached statement, its first parameter bound to a key.  The
+// statement is reset when the run is over, so that none is left pending and
+// no binding outlives the caller's texts.
+class Query {
   public:
-    explicit Use(sqlite3_stmt *statement) : statement_(statement) {}
-    ~Use() {
+    Query(sqlite3 *db, sqlite3_stmt *statement, std::int64_t key) : db_(db), statement_(statement) {
+        if (statement_)
+            sqlite3_bind_int64(statement_, 1, key);
+    }
+    ~Query() {
         if (statement_) {
             sqlite3_reset(statement_);
             sqlite3_clear_bindings(statement_);
         }
     }
-    Use(const Use &) = delete;
-    Use &operator=(const Use &) = delete;
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    void Bind(int parameter, const char *text, int length) {
+        if (statement_)
+            sqlite3_bind_text(statement_, parameter, text, length, SQLITE_STATIC);
+    }
+    void Bind(int parameter, int number) {
+        if (statement_)
+            sqlite3_bind_int(statement_, parameter, number);
+    }
+    void Bind(int parameter, const void *bytes, std::size_t size) {
+        // A null pointer would bind NULL, which the columns refuse.
+        static const char kNoBytes = 0;
+        if (statement_)
+            sqlite3_bind_blob64(statement_, parameter, size > 0 ? bytes : &kNoBytes, size, SQLITE_STATIC);
+    }
+    // SQLite's result code: SQLITE_ROW, SQLITE_DONE or the failure (also that
+    // of preparing the statement).
+    int Step() { return statement_ ? sqlite3_step(statement_) : (db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE); }
+    sqlite3_stmt *Row() const { return statement_; }
 
   private:
+    sqlite3 *db_;
     sqlite3_stmt *statement_;
 };
-
-} // namespace
 
 sqlite3_stmt *KeyStore::Prepare(Statement which) {
     static const char *const kSql[kStatementCount] = {
@@ -155,11 +179,13 @@ sqlite3_stmt *KeyStore::Prepare(Statement which) {
         " ON CONFLICT(owner, name) DO UPDATE SET type = excluded.type, data = excluded.data",
         "DELETE FROM keys WHERE id = ?1 AND parent IS NOT NULL",
     };
-    if (!statements_[which] &&
+    if (db_ && !statements_[which] &&
         sqlite3_prepare_v3(db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &statements_[which], nullptr) != SQLITE_OK)
         statements_[which] = nullptr;
     return statements_[which];
 }
+
+Query KeyStore::Start(Statement which, std::int64_t key) { return Query(db_, Prepare(which), key); }
 
 KeyResult KeyStore::Failure(int code) const {
     switch (code & 0xFF) {
@@ -171,6 +197,14 @@ KeyResult KeyStore::Failure(int code) const {
     }
 }
 
+KeyResult KeyStore::Fetched(int code) const {
+    if (code == SQLITE_ROW)
+        return KeyResult::Ok;
+    return code == SQLITE_DONE ? KeyResult::NotFound : Failure(code);
+}
+
+KeyResult KeyStore::Done(int code) const { return code == SQLITE_DONE ? KeyResult::Ok : Failure(code); }
+
 KeyResult KeyStore::Exec(const char *sql) {
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? KeyResult::Ok : Failure(rc);
@@ -179,67 +213,79 @@ KeyResult KeyStore::Exec(const char *sql) {
 KeyResult KeyStore::OpenForReading() { return Open(false); }
 KeyResult KeyStore::OpenForWriting() { return Open(true); }
 
-KeyResult KeyStore::Open(bool forWriting) {
-    Close();
-    char path[PATH_MAX];
-    if (!StorePath(path, sizeof path))
-        return KeyResult::Failed;
+namespace {
+
+// Checks what the file system lets us do before SQLite tries it, because
+// SQLite reports most refusals as "cannot open".  Writing makes the folders.
+// A missing store that is only to be read is NotFound.
+KeyResult PrepareFile(char *path, bool forWriting) {
     if (forWriting) {
         if (KeyResult made = MakeFolders(path); made != KeyResult::Ok)
             return made;
         if (access(path, F_OK) == 0 && access(path, W_OK) != 0)
             return FromErrno(errno);
-        if (FolderWritable(path) != 0)
-            return FromErrno(errno);
-    } else {
-        struct stat status;
-        if (stat(path, &status) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR)
-                return FromErrno(errno);
-            empty_ = true; // reading what does not exist: nothing to make
-            return KeyResult::Ok;
-        }
-        if (access(path, R_OK) != 0)
-            return FromErrno(errno);
+        return FolderWritable(path) == 0 ? KeyResult::Ok : FromErrno(errno);
     }
-    // Read-write where the file allows it, even for reading, so that a reader
-    // can roll back the journal that a crashed writer left behind; SQLite
-    // falls back to read-only by itself when the file is write-protected.
-    int flags = SQLITE_OPEN_READWRITE | (forWriting ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path, &db_, flags, nullptr);
-    KeyResult result = rc == SQLITE_OK ? KeyResult::Ok : Failure(rc);
-    if (result == KeyResult::Ok && forWriting && sqlite3_db_readonly(db_, "main") == 1)
-        result = KeyResult::AccessDenied;
-    if (result == KeyResult::Ok) {
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        result = Exec("PRAGMA foreign_keys = ON"); // has no effect inside a transaction
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? KeyResult::NotFound : FromErrno(errno);
+    return access(path, R_OK) == 0 ? KeyResult::Ok : FromErrno(errno);
+}
+
+} // namespace
+
+KeyResult KeyStore::Open(bool forWriting) {
+    Close();
+    char path[PATH_MAX];
+    if (!StorePath(path, sizeof path))
+        return KeyResult::Failed;
+    KeyResult result = PrepareFile(path, forWriting);
+    if (result == KeyResult::NotFound) {
+        empty_ = true; // reading what does not exist: nothing to make
+        return KeyResult::Ok;
     }
     if (result == KeyResult::Ok)
-        result = Exec(forWriting ? "BEGIN IMMEDIATE" : "BEGIN");
-    int version = 0;
-    if (result == KeyResult::Ok) {
-        sqlite3_stmt *statement = Prepare(kUserVersion);
-        Use use(statement);
-        rc = statement ? sqlite3_step(statement) : sqlite3_errcode(db_);
-        if (rc == SQLITE_ROW)
-            version = sqlite3_column_int(statement, 0);
-        else
-            result = Failure(rc);
-    }
-    if (result == KeyResult::Ok) {
-        if (version == 0 && forWriting)
-            result = Exec(kSchema);
-        else if (version == 0)
-            empty_ = true;
-        else if (version != kSchemaVersion)
-            result = KeyResult::Failed; // a layout this code does not know
-    }
+        result = Connect(path, forWriting);
+    if (result == KeyResult::Ok)
+        result = Begin(forWriting);
     if (result != KeyResult::Ok) {
         Close();
         return result;
     }
     writing_ = forWriting;
     return KeyResult::Ok;
+}
+
+KeyResult KeyStore::Connect(const char *path, bool forWriting) {
+    // Read-write where the file allows it, even for reading, so that a reader
+    // can roll back the journal that a crashed writer left behind; SQLite
+    // falls back to read-only by itself when the file is write-protected.
+    int flags = SQLITE_OPEN_READWRITE | (forWriting ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path, &db_, flags, nullptr);
+    if (rc != SQLITE_OK)
+        return Failure(rc);
+    if (forWriting && sqlite3_db_readonly(db_, "main") == 1)
+        return KeyResult::AccessDenied;
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    return Exec("PRAGMA foreign_keys = ON"); // has no effect inside a transaction
+}
+
+// Starts the session's transaction: a writer takes the write lock at once, so
+// that two writers never wait on each other's read locks.  A writer gives a
+// new file its tables.
+KeyResult KeyStore::Begin(bool forWriting) {
+    KeyResult result = Exec(forWriting ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (result != KeyResult::Ok)
+        return result;
+    Query query = Start(kUserVersion, 0);
+    if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
+        return fetched == KeyResult::NotFound ? KeyResult::Failed : fetched;
+    int version = sqlite3_column_int(query.Row(), 0);
+    if (version == 0 && forWriting)
+        return Exec(kSchema);
+    if (version == 0)
+        empty_ = true;
+    return (version == 0 || version == kSchemaVersion) ? KeyResult::Ok : KeyResult::Failed;
 }
 
 KeyResult KeyStore::MayChange() {
@@ -310,57 +356,40 @@ KeyResult KeyStore::Walk(Key from, const char *path, bool create, Key *key) {
 }
 
 KeyResult KeyStore::FindChild(Key parent, const char *name, std::size_t length, Key *child) {
-    sqlite3_stmt *statement = Prepare(kFindChild);
-    if (!statement)
-        return Failure(sqlite3_errcode(db_));
-    Use use(statement);
-    sqlite3_bind_int64(statement, 1, parent.id);
-    sqlite3_bind_text(statement, 2, name, static_cast<int>(length), SQLITE_STATIC);
-    int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) {
-        child->id = sqlite3_column_int64(statement, 0);
-        return KeyResult::Ok;
-    }
-    return rc == SQLITE_DONE ? KeyResult::NotFound : Failure(rc);
+    Query query = Start(kFindChild, parent.id);
+    query.Bind(2, name, static_cast<int>(length));
+    KeyResult found = Fetched(query.Step());
+    if (found == KeyResult::Ok)
+        child->id = sqlite3_column_int64(query.Row(), 0);
+    return found;
 }
 
 KeyResult KeyStore::MakeChild(Key parent, const char *name, std::size_t length, Key *child) {
     if (KeyResult allowed = MayChange(); allowed != KeyResult::Ok)
         return allowed;
-    sqlite3_stmt *statement = Prepare(kMakeChild);
-    if (!statement)
-        return Failure(sqlite3_errcode(db_));
-    Use use(statement);
-    sqlite3_bind_int64(statement, 1, parent.id);
-    sqlite3_bind_text(statement, 2, name, static_cast<int>(length), SQLITE_STATIC);
-    int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE)
-        return Failure(rc);
-    child->id = sqlite3_last_insert_rowid(db_);
-    return KeyResult::Ok;
+    Query query = Start(kMakeChild, parent.id);
+    query.Bind(2, name, static_cast<int>(length));
+    KeyResult made = Done(query.Step());
+    if (made == KeyResult::Ok)
+        child->id = sqlite3_last_insert_rowid(db_);
+    return made;
 }
 
 KeyResult KeyStore::QueryInfo(Key key, KeyInfo *info) {
     *info = KeyInfo{};
     if (empty_)
         return KeyResult::Ok; // only the roots exist, and they are empty
-    if (!db_)
-        return KeyResult::Failed;
-    sqlite3_stmt *statement = Prepare(kInfo);
-    if (!statement)
-        return Failure(sqlite3_errcode(db_));
-    Use use(statement);
-    sqlite3_bind_int64(statement, 1, key.id);
-    int rc = sqlite3_step(statement);
-    if (rc != SQLITE_ROW)
-        return Failure(rc);
-    if (sqlite3_column_int(statement, 0) == 0)
+    Query query = Start(kInfo, key.id);
+    if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
+        return fetched == KeyResult::NotFound ? KeyResult::Failed : fetched;
+    sqlite3_stmt *row = query.Row();
+    if (sqlite3_column_int(row, 0) == 0)
         return KeyResult::NotFound; // deleted while open
-    info->subkeyCount = sqlite3_column_int(statement, 1);
-    info->longestSubkeyName = static_cast<std::size_t>(sqlite3_column_int64(statement, 2));
-    info->valueCount = sqlite3_column_int(statement, 3);
-    info->longestValueName = static_cast<std::size_t>(sqlite3_column_int64(statement, 4));
-    info->largestValueData = static_cast<std::size_t>(sqlite3_column_int64(statement, 5));
+    info->subkeyCount = sqlite3_column_int(row, 1);
+    info->longestSubkeyName = static_cast<std::size_t>(sqlite3_column_int64(row, 2));
+    info->valueCount = sqlite3_column_int(row, 3);
+    info->longestValueName = static_cast<std::size_t>(sqlite3_column_int64(row, 4));
+    info->largestValueData = static_cast<std::size_t>(sqlite3_column_int64(row, 5));
     return KeyResult::Ok;
 }
 
@@ -368,9 +397,9 @@ namespace {
 
 // Copies column `column` of the current row into `name` with its terminator;
 // false when it does not fit.
-bool CopyName(sqlite3_stmt *statement, int column, char *name, std::size_t capacity) {
-    const unsigned char *text = sqlite3_column_text(statement, column);
-    std::size_t length = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+bool CopyName(sqlite3_stmt *row, int column, char *name, std::size_t capacity) {
+    const unsigned char *text = sqlite3_column_text(row, column);
+    std::size_t length = static_cast<std::size_t>(sqlite3_column_bytes(row, column));
     if (!text || length >= capacity)
         return false;
     std::memcpy(name, text, length);
@@ -383,40 +412,28 @@ bool CopyName(sqlite3_stmt *statement, int column, char *name, std::size_t capac
 KeyResult KeyStore::EnumSubkey(Key key, int index, char *name, std::size_t capacity) {
     if (empty_ || index < 0)
         return KeyResult::NotFound;
-    sqlite3_stmt *statement = db_ ? Prepare(kEnumSubkey) : nullptr;
-    if (!statement)
-        return db_ ? Failure(sqlite3_errcode(db_)) : KeyResult::Failed;
-    Use use(statement);
-    sqlite3_bind_int64(statement, 1, key.id);
-    sqlite3_bind_int(statement, 2, index);
-    int rc = sqlite3_step(statement);
-    if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? KeyResult::NotFound : Failure(rc);
-    return CopyName(statement, 0, name, capacity) ? KeyResult::Ok : KeyResult::Failed;
+    Query query = Start(kEnumSubkey, key.id);
+    query.Bind(2, index);
+    if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
+        return fetched;
+    return CopyName(query.Row(), 0, name, capacity) ? KeyResult::Ok : KeyResult::Failed;
 }
 
 KeyResult KeyStore::EnumValue(Key key, int index, char *name, std::size_t nameCapacity, ValueType *type,
                               unsigned char *data, std::size_t dataCapacity, std::size_t *dataSize) {
     if (empty_ || index < 0)
         return KeyResult::NotFound;
-    sqlite3_stmt *statement = db_ ? Prepare(kEnumValue) : nullptr;
-    if (!statement)
-        return db_ ? Failure(sqlite3_errcode(db_)) : KeyResult::Failed;
-    Use use(statement);
-    sqlite3_bind_int64(statement, 1, key.id);
-    sqlite3_bind_int(statement, 2, index);
-    int rc = sqlite3_step(statement);
-    if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? KeyResult::NotFound : Failure(rc);
-    if (!CopyName(statement, 0, name, nameCapacity))
+    Query query = Start(kEnumValue, key.id);
+    query.Bind(2, index);
+    if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
+        return fetched;
+    sqlite3_stmt *row = query.Row();
+    std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(row, 2));
+    if (!CopyName(row, 0, name, nameCapacity) || size > dataCapacity)
         return KeyResult::Failed;
-    *type = static_cast<ValueType>(sqlite3_column_int(statement, 1));
-    const void *blob = sqlite3_column_blob(statement, 2);
-    std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 2));
-    if (size > dataCapacity)
-        return KeyResult::Failed;
+    *type = static_cast<ValueType>(sqlite3_column_int(row, 1));
     if (size > 0)
-        std::memcpy(data, blob, size);
+        std::memcpy(data, sqlite3_column_blob(row, 2), size);
     *dataSize = size;
     return KeyResult::Ok;
 }
@@ -424,18 +441,11 @@ KeyResult KeyStore::EnumValue(Key key, int index, char *name, std::size_t nameCa
 KeyResult KeyStore::SetValue(Key key, const char *name, ValueType type, const void *data, std::size_t size) {
     if (KeyResult allowed = MayChange(); allowed != KeyResult::Ok)
         return allowed;
-    sqlite3_stmt *statement = Prepare(kSetValue);
-    if (!statement)
-        return Failure(sqlite3_errcode(db_));
-    Use use(statement);
-    sqlite3_bind_int64(statement, 1, key.id);
-    sqlite3_bind_text(statement, 2, name ? name : "", -1, SQLITE_STATIC);
-    sqlite3_bind_int(statement, 3, static_cast<int>(type));
-    // A null pointer would bind NULL, which the column refuses.
-    static const char kNoBytes = 0;
-    sqlite3_bind_blob64(statement, 4, size > 0 ? data : &kNoBytes, size, SQLITE_STATIC);
-    int rc = sqlite3_step(statement);
-    return rc == SQLITE_DONE ? KeyResult::Ok : Failure(rc);
+    Query query = Start(kSetValue, key.id);
+    query.Bind(2, name ? name : "", -1);
+    query.Bind(3, static_cast<int>(type));
+    query.Bind(4, data, size);
+    return Done(query.Step());
 }
 
 KeyResult KeyStore::DeleteKeyTree(Key parent, const char *path) {
@@ -444,14 +454,9 @@ KeyResult KeyStore::DeleteKeyTree(Key parent, const char *path) {
         return found;
     if (KeyResult allowed = MayChange(); allowed != KeyResult::Ok)
         return allowed;
-    sqlite3_stmt *statement = Prepare(kDeleteKey);
-    if (!statement)
-        return Failure(sqlite3_errcode(db_));
-    Use use(statement);
-    sqlite3_bind_int64(statement, 1, doomed.id);
-    int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE)
-        return Failure(rc);
+    Query query = Start(kDeleteKey, doomed.id);
+    if (KeyResult deleted = Done(query.Step()); deleted != KeyResult::Ok)
+        return deleted;
     return sqlite3_changes(db_) == 1 ? KeyResult::Ok : KeyResult::Failed; // a root is never deleted
 }
 

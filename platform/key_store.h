@@ -39,6 +39,8 @@ struct sqlite3_stmt;
 
 namespace platform {
 
+class Query;
+
 enum class KeyResult {
     Ok,
     NotFound,     // no such key, or enumeration index past the end
@@ -125,13 +127,19 @@ class KeyStore {
     };
 
     KeyResult Open(bool forWriting);
-    KeyResult CreateSchema();
+    KeyResult Connect(const char *path, bool forWriting);
+    KeyResult Begin(bool forWriting);
     KeyResult Walk(Key from, const char *path, bool create, Key *key);
     KeyResult FindChild(Key parent, const char *name, std::size_t length, Key *child);
     KeyResult MakeChild(Key parent, const char *name, std::size_t length, Key *child);
     KeyResult MayChange();
     sqlite3_stmt *Prepare(Statement which);
+    Query Start(Statement which, std::int64_t key);
     KeyResult Exec(const char *sql);
+    // What SQLite's result code means here: of a query that fetches a row
+    // (none is NotFound), of one that changes the store, of any failure.
+    KeyResult Fetched(int code) const;
+    KeyResult Done(int code) const;
     KeyResult Failure(int code) const;
 
     sqlite3 *db_ = nullptr;
