@@ -1,0 +1,142 @@
+// Storing an object in the registry key store and loading it back, side by
+// side with keeping the same content in a file: this library's own file
+// writer and reader, and GLib's GKeyFile.  A key-store write is one SQLite
+// transaction made durable on disk (the journal and the file are synced),
+// which the file writers do not all do, so the ratio says what the
+// transaction costs, not which is "faster".
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "model.h"
+
+namespace {
+
+constexpr const char *kTarget = "Software\\Setwick\\Bench";
+
+// A scratch folder for the whole run, with the key store in it.
+struct Scratch {
+    std::string dir;
+    Scratch() {
+        char pattern[] = "/tmp/setwick-bench-XXXXXX";
+        dir = mkdtemp(pattern) ? pattern : "/tmp";
+        setenv("SETWICK_REGISTRY", (dir + "/registry.sqlite3").c_str(), 1);
+    }
+    ~Scratch() {
+        for (const char *name : {"/registry.sqlite3", "/bench.ini", "/bench-glib.ini"})
+            unlink((dir + name).c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+Scratch &TheScratch() {
+    static Scratch scratch;
+    return scratch;
+}
+
+std::string Name(const char *prefix, int i) { return prefix + std::to_string(i); }
+
+// `sections` sections of ten items each, values of about twenty bytes.
+IniFile Sample(int sections) {
+    IniFile ini = Ini_New(0);
+    for (int s = 0; s < sections; ++s)
+        for (int t = 0; t < 10; ++t)
+            Ini_PutRawString(ini, Name("Section", s).c_str(), Name("tag", t).c_str(), "a value of some length");
+    return ini;
+}
+
+GKeyFile *GSample(int sections) {
+    GKeyFile *file = g_key_file_new();
+    for (int s = 0; s < sections; ++s)
+        for (int t = 0; t < 10; ++t)
+            g_key_file_set_string(file, Name("Section", s).c_str(), Name("tag", t).c_str(), "a value of some length");
+    return file;
+}
+
+void ItemsProcessed(benchmark::State &state) { state.SetItemsProcessed(state.iterations() * state.range(0) * 10); }
+
+void RegistryWrite(benchmark::State &state) {
+    TheScratch();
+    IniFile ini = Sample(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (Ini_WriteToRegistry(ini, 1, kTarget) != 0)
+            state.SkipWithError("write failed");
+    Ini_Dispose(ini);
+    ItemsProcessed(state);
+}
+
+void FileWrite(benchmark::State &state) {
+    std::string path = TheScratch().dir + "/bench.ini";
+    IniFile ini = Sample(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (Ini_WriteToFile(ini, path.c_str()) != 0)
+            state.SkipWithError("write failed");
+    Ini_Dispose(ini);
+    ItemsProcessed(state);
+}
+
+void GKeyFileWrite(benchmark::State &state) {
+    std::string path = TheScratch().dir + "/bench-glib.ini";
+    GKeyFile *file = GSample(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!g_key_file_save_to_file(file, path.c_str(), nullptr))
+            state.SkipWithError("write failed");
+    g_key_file_free(file);
+    ItemsProcessed(state);
+}
+
+void RegistryRead(benchmark::State &state) {
+    TheScratch();
+    IniFile written = Sample(static_cast<int>(state.range(0)));
+    Ini_WriteToRegistry(written, 1, kTarget);
+    Ini_Dispose(written);
+    for (auto _ : state) {
+        IniFile ini = Ini_New(0);
+        if (Ini_ReadFromRegistry(ini, 1, kTarget) != 0)
+            state.SkipWithError("read failed");
+        Ini_Dispose(ini);
+    }
+    ItemsProcessed(state);
+}
+
+void FileRead(benchmark::State &state) {
+    std::string path = TheScratch().dir + "/bench.ini";
+    IniFile written = Sample(static_cast<int>(state.range(0)));
+    Ini_WriteToFile(written, path.c_str());
+    Ini_Dispose(written);
+    for (auto _ : state) {
+        IniFile ini = Ini_New(0);
+        if (Ini_ReadFromFile(ini, path.c_str()) != 0)
+            state.SkipWithError("read failed");
+        Ini_Dispose(ini);
+    }
+    ItemsProcessed(state);
+}
+
+void GKeyFileRead(benchmark::State &state) {
+    std::string path = TheScratch().dir + "/bench-glib.ini";
+    GKeyFile *written = GSample(static_cast<int>(state.range(0)));
+    g_key_file_save_to_file(written, path.c_str(), nullptr);
+    g_key_file_free(written);
+    for (auto _ : state) {
+        GKeyFile *file = g_key_file_new();
+        if (!g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr))
+            state.SkipWithError("read failed");
+        g_key_file_free(file);
+    }
+    ItemsProcessed(state);
+}
+
+} // namespace
+
+BENCHMARK(RegistryWrite)->Arg(10)->Arg(100);
+BENCHMARK(FileWrite)->Arg(10)->Arg(100);
+BENCHMARK(GKeyFileWrite)->Arg(10)->Arg(100);
+BENCHMARK(RegistryRead)->Arg(10)->Arg(100);
+BENCHMARK(FileRead)->Arg(10)->Arg(100);
+BENCHMARK(GKeyFileRead)->Arg(10)->Arg(100);
+
+BENCHMARK_MAIN();
