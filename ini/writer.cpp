@@ -40,10 +40,8 @@ constexpr std::size_t kStreamBufferSize = 16384;
 // between two characters: in multi-byte mode a double-byte character is never
 // split.  `length` is the text's length.
 std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit) {
-    if (length <= limit && !platform::IsMultiByte())
-        return length;
     if (!platform::IsMultiByte())
-        return limit;
+        return std::min(length, limit);
     std::size_t end = 0;
     while (end < length) {
         std::size_t width = platform::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < length ? 2 : 1;
@@ -227,13 +225,17 @@ int Flush(FILE *stream) {
 }
 
 int WriteToStandardOutput(IniFile ini) {
+    // The lines go out unlocked, so other threads' output is held off.
+    flockfile(stdout);
     int result = Ini_WriteGeneric(ini, WriteFileLine, stdout);
-    if (result < 0)
-        return result;
     // What stays in the stream's buffer until now could still fail to go
     // out; a full disk must not be reported as success.
-    int flushed = Flush(stdout);
-    return flushed < 0 ? flushed : result;
+    if (result >= 0) {
+        int flushed = Flush(stdout);
+        result = flushed < 0 ? flushed : result;
+    }
+    funlockfile(stdout);
+    return result;
 }
 
 // The file a save replaces: the target itself, or what a symbolic link

@@ -7,11 +7,10 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/files.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -19,24 +18,13 @@ using namespace toolbox::file_code;
 
 class FileRoutines : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/file_routines_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-
-    std::string At(const std::string &name) const { return directory_ + "/" + name; }
-    static void Put(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
-    static std::string Read(const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string At(const std::string &name) const { return scratch_.At(name); }
+    static void Put(const std::string &path, const std::string &text) { WriteWholeFile(path, text); }
+    static std::string Read(const std::string &path) { return ReadWholeFile(path); }
     static bool Exists(const std::string &path) { return platform::GetFileInfo(path.c_str(), nullptr) == 1; }
 
-    std::string directory_;
+    ScratchDirectory scratch_;
+    const std::string &directory_ = scratch_.Path();
 };
 
 TEST_F(FileRoutines, WritabilityOfExistingNewAndOtherEntries) {

@@ -17,28 +17,21 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "allocation_failure.h"
 #include "ini_fixture.h"
+#include "scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Put(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+std::string Read(const std::string &path) { return ReadWholeFile(path); }
+void Put(const std::string &path, const std::string &text) { WriteWholeFile(path, text); }
 
 // An object whose text is about `items` times 60 bytes; `seed` makes the
 // values differ from those of another seed.
@@ -90,18 +83,13 @@ template <typename Body> int AsNobody(Body body) {
 class FileSave : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/file_save_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
         ASSERT_EQ(chmod(directory_.c_str(), 0755), 0); // reachable by "nobody"
         target_ = At("settings.ini");
         ini_ = NewIni();
         ASSERT_EQ(Ini_PutRawString(ini_.get(), "General", "name", "new"), 0);
         newText_ = "[General]\r\nname = \"new\"\r\n\r\n";
     }
-    void TearDown() override { fs::remove_all(directory_); }
-
-    std::string At(const std::string &name) const { return directory_ + "/" + name; }
+    std::string At(const std::string &name) const { return scratch_.At(name); }
 
     std::vector<std::string> TemporaryFiles() const {
         std::vector<std::string> names;
@@ -115,7 +103,8 @@ class FileSave : public ::testing::Test {
         EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     }
 
-    std::string directory_;
+    ScratchDirectory scratch_;
+    const std::string &directory_ = scratch_.Path();
     std::string target_;
     IniPtr ini_;
     std::string newText_;

@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "allocation_failure.h"
 #include "ini_fixture.h"
 #include "multibyte.h"
+#include "scratch_directory.h"
 #include "toolbox/memory.h"
 
 namespace {
@@ -37,24 +34,13 @@ void SetComment(char *&field, const char *text) {
 
 class WriterFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/writer_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        path_ = directory_ + "/out.ini";
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-
     std::string Saved(IniFile ini) {
         EXPECT_EQ(Ini_WriteToFile(ini, path_.c_str()), 0);
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return ReadWholeFile(path_);
     }
 
-    std::string directory_;
-    std::string path_;
+    ScratchDirectory scratch_;
+    std::string path_ = scratch_.At("out.ini");
 };
 
 TEST_F(WriterFile, LaysOutCommentsSectionsAndItemsWithCrLf) {
@@ -255,13 +241,11 @@ TEST(Writer, OutOfMemoryForAHeaderStopsWithMinus12) {
 
 // Writes the object to a file and reads that file into a new object.
 IniPtr RoundTrip(IniFile ini) {
-    char pattern[] = "/tmp/writer_round_trip.XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    std::string path = std::string(pattern) + "/round.ini";
+    ScratchDirectory scratch;
+    std::string path = scratch.At("round.ini");
     EXPECT_EQ(Ini_WriteToFile(ini, path.c_str()), 0);
     IniPtr back = NewIni(0);
     EXPECT_EQ(Ini_ReadFromFile(back.get(), path.c_str()), 0);
-    std::filesystem::remove_all(pattern);
     return back;
 }
 
