@@ -1,0 +1,301 @@
+#!/usr/bin/env bash
+# Drives the real Setwick program as a user would: a virtual display of its
+# own (Xvfb) with a small window manager (jwm), keys from xdotool, closing
+# through wmctrl, and a fresh folder for every run.
+#
+#   setwick_e2e.sh CASE PROGRAM PANEL_RESOURCE SCREENSHOT_FOLDER
+set -euo pipefail
+
+case_name=$1 program=$2 resource=$3 shots=$4
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d /tmp/setwick-e2e.XXXXXX)
+pids=()
+
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($case_name): $*" >&2
+    exit 1
+}
+
+# GTK's own lasting allocations are not the program's leaks.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+export NO_AT_BRIDGE=1 GDK_BACKEND=x11
+unset WAYLAND_DISPLAY
+
+start_display() {
+    Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [[ -s $work/display ]] && break
+        sleep 0.05
+    done
+    [[ -s $work/display ]] || fail "Xvfb did not start"
+    export DISPLAY=:$(head -n1 "$work/display")
+    jwm >"$work/jwm.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        wmctrl -m >/dev/null 2>&1 && return
+        sleep 0.05
+    done
+    fail "the window manager did not start"
+}
+
+# Starts the program in the folder $work/run; sets $program_pid.
+start_program() {
+    local binary=${1:-$program}
+    (cd "$work/run" && exec "$binary" >"$work/program.log" 2>&1) &
+    program_pid=$!
+    pids+=("$program_pid")
+}
+
+# Waits for the panel to be shown and active; sets $window.
+await_window() {
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Setwick$' | head -n1) ||
+        fail "no window appeared: $(cat "$work/program.log")"
+    xdotool windowactivate --sync "$window"
+    # Let the first frame draw before anyone looks.
+    sleep 0.3
+}
+
+# Waits for the program to end; sets $status.
+await_exit() {
+    local waited=0
+    while kill -0 "$program_pid" 2>/dev/null && ((waited < 200)); do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+    status=0
+    wait "$program_pid" || status=$?
+}
+
+close_window() {
+    wmctrl -c Setwick
+    await_exit
+    [[ $status == 0 ]] || fail "exit status $status: $(cat "$work/program.log")"
+}
+
+expect_position() {
+    local left top
+    left=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+    top=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+    [[ "$left,$top" == "$1,$2" ]] || fail "the panel is at left $left, top $top, expected $1, $2"
+}
+
+# Pixels of the lit indicator's colour in the panel.
+lit_pixels() {
+    import -window "$window" "$work/panel.png"
+    convert "$work/panel.png" -fill black +opaque '#2ECC40' -fill white -opaque '#2ECC40' \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+expect_indicator() {
+    local lit
+    lit=$(lit_pixels)
+    case $1 in
+    lit) ((lit > 50)) || fail "the indicator is not lit ($lit pixels)" ;;
+    dark) ((lit == 0)) || fail "the indicator is lit ($lit pixels)" ;;
+    esac
+}
+
+# Settings text from printf-style lines, each ended by CR LF.
+settings() {
+    local line
+    for line in "$@"; do printf '%s\r\n' "$line"; done
+}
+
+expect_settings() {
+    local expected="$work/expected.ini"
+    settings "$@" >"$expected"
+    cmp -s "$expected" "$work/run/Setwick.ini" ||
+        fail "Setwick.ini differs:$(printf '\n')$(diff <(cat -A "$expected") <(cat -A "$work/run/Setwick.ini"))"
+}
+
+# The lines of a string item as the writer puts them: values longer than 80
+# bytes go in numbered pieces of 80 bytes.
+string_item_lines() {
+    local tag=$1 value=$2 piece=1
+    local LC_ALL=C
+    if ((${#value} <= 80)); then
+        printf '%s\n' "$tag = \"$value\""
+        return
+    fi
+    while [[ -n $value ]]; do
+        printf '%s Line%04d = "%s"\n' "$tag" "$piece" "${value:0:80}"
+        value=${value:80}
+        piece=$((piece + 1))
+    done
+}
+
+# Focuses a control: 0 the text (through its label's mnemonic), then Tab
+# moves on to 1 the switch, 2 the check box and 3 the number.
+focus_control() {
+    xdotool key --delay 40 alt+t
+    local tab
+    for ((tab = 0; tab < $1; tab++)); do xdotool key --delay 40 Tab; done
+}
+
+mkdir -p "$work/run"
+
+case $case_name in
+first_run)
+    start_display
+    start_program
+    await_window
+    expect_position 5 29
+    expect_indicator dark
+    [[ ! -e $work/run/Setwick.ini ]] || fail "the file was written before the panel closed"
+    close_window
+    expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = 0" 'strSTRING = ""' "" \
+        "[Panel]" "panel_left = 5" "panel_top = 29" ""
+    ;;
+
+restores_values)
+    settings "[Panel]" "panel_top = 100" "panel_left = 200" "[General]" 'strSTRING = "Hello, Setwick"' \
+        "bsPower = 1" "chkOpt1 = 1" "numSettingTime = 2.5" >"$work/run/Setwick.ini"
+    start_display
+    start_program
+    await_window
+    expect_position 200 100
+    expect_indicator lit
+    mkdir -p "$shots" && import -frame -window "$window" "$shots/panel.png"
+    # Commit every control without changing it: what is saved then is what
+    # the controls showed.
+    focus_control 0 && xdotool key Return
+    focus_control 2 && xdotool key --delay 60 space space
+    focus_control 3 && xdotool key --delay 60 Up Down
+    close_window
+    expect_settings "[General]" "bsPower = 1" "chkOpt1 = 1" "numSettingTime = 2.5" \
+        'strSTRING = "Hello, Setwick"' "" "[Panel]" "panel_left = 200" "panel_top = 100" ""
+    ;;
+
+panel_only | top_not_a_number)
+    if [[ $case_name == panel_only ]]; then
+        settings "[Panel]" "panel_top = 150" "panel_left = 60" >"$work/run/Setwick.ini"
+        left=60 top=150
+    else
+        settings "[Panel]" "panel_top = high" "panel_left = 60" >"$work/run/Setwick.ini"
+        left=60 top=29
+    fi
+    start_display
+    start_program
+    await_window
+    expect_position $left $top
+    expect_indicator dark
+    focus_control 0 && xdotool key Return
+    close_window
+    expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = 0" 'strSTRING = ""' "" \
+        "[Panel]" "panel_left = $left" "panel_top = $top" ""
+    ;;
+
+long_text | long_utf8_text)
+    if [[ $case_name == long_text ]]; then
+        text=$(printf 'x%.0s' $(seq 150)) kept=${text:0:99}
+    else
+        # 60 two-byte characters: 99 bytes would split the fiftieth.
+        text=$(printf '\xc3\xa9%.0s' $(seq 60)) kept=$(printf '\xc3\xa9%.0s' $(seq 49))
+    fi
+    settings "[General]" "strSTRING = \"$text\"" >"$work/run/Setwick.ini"
+    start_display
+    start_program
+    await_window
+    focus_control 0 && xdotool key Return
+    close_window
+    mapfile -t text_lines < <(string_item_lines strSTRING "$kept")
+    expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = 0" "${text_lines[@]}" "" \
+        "[Panel]" "panel_left = 5" "panel_top = 29" ""
+    ;;
+
+other_order)
+    settings "[Panel]" "panel_left = 20" "panel_top = 40" "" "[General]" "numSettingTime = 7.25" \
+        'strSTRING = "z"' "chkOpt1 = 1" "bsPower = 0" >"$work/run/Setwick.ini"
+    start_display
+    start_program
+    await_window
+    close_window
+    expect_settings "[General]" "bsPower = 0" "chkOpt1 = 1" "numSettingTime = 7.25" 'strSTRING = "z"' "" \
+        "[Panel]" "panel_left = 20" "panel_top = 40" ""
+    ;;
+
+user_edits)
+    start_display
+    start_program
+    await_window
+    xdotool windowmove --sync "$window" 300 200
+    expect_position 300 200
+    focus_control 0
+    xdotool type --delay 20 'typed text'
+    xdotool key Return
+    focus_control 1 && xdotool key space
+    sleep 0.2
+    expect_indicator lit
+    focus_control 2 && xdotool key space
+    focus_control 3 && xdotool key ctrl+a && xdotool type --delay 20 '42.5' && xdotool key Return
+    # Typed but never committed: not saved.
+    focus_control 0 && xdotool key ctrl+a && xdotool type --delay 20 'left alone'
+    wmctrl -c Setwick
+    await_exit
+    [[ $status == 0 ]] || fail "exit status $status"
+    expect_settings "[General]" "bsPower = 1" "chkOpt1 = 1" "numSettingTime = 42.5" 'strSTRING = "typed text"' \
+        "" "[Panel]" "panel_left = 300" "panel_top = 200" ""
+    ;;
+
+values_kept_exactly)
+    # A number finer than the control shows and a text that is no UTF-8 stay
+    # exactly as they were while the user only passes through the controls.
+    settings "[General]" "numSettingTime = 3.14159265358979" $'strSTRING = "Gr\xfc\xdfe"' \
+        "[Panel]" "panel_left = 5" "panel_top = 29" >"$work/run/Setwick.ini"
+    start_display
+    start_program
+    await_window
+    focus_control 3 && xdotool key Return
+    focus_control 0
+    close_window
+    expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = 3.14159265358979" \
+        $'strSTRING = "Gr\xfc\xdfe"' "" "[Panel]" "panel_left = 5" "panel_top = 29" ""
+    ;;
+
+failed_start)
+    # No display, no panel resource anywhere, broken resources: exit status
+    # 255 and the settings file untouched, byte for byte.
+    printf '[Panel]\npanel_top = 77\n; my own layout\n' >"$work/run/Setwick.ini"
+    cp "$work/run/Setwick.ini" "$work/original.ini"
+    expect_failure() {
+        start_program "${1:-$program}"
+        await_exit
+        [[ $status == 255 ]] || fail "$2: exit status $status, expected 255"
+        cmp -s "$work/original.ini" "$work/run/Setwick.ini" || fail "$2: Setwick.ini changed"
+        [[ -z $(ls "$work/run" | grep -v -e '^Setwick.ini$' -e '^Setwick.ui$') ]] || fail "$2: files left behind"
+    }
+    (unset DISPLAY && expect_failure "" "no display")
+    start_display
+    # The program alone, with no Setwick.ui in its folder, its data folder or here.
+    mkdir -p "$work/bin" && cp "$program" "$work/bin/Setwick"
+    expect_failure "$work/bin/Setwick" "no panel resource"
+    head -c 2000 "$resource" >"$work/run/Setwick.ui"
+    expect_failure "" "a cut short resource"
+    sed 's/handler="bsPower"/handler="abort"/' "$resource" >"$work/run/Setwick.ui"
+    expect_failure "" "an unknown callback"
+    sed 's/class="GtkSpinButton" id="control6"/class="GtkEntry" id="control6"/' "$resource" >"$work/run/Setwick.ui"
+    expect_failure "" "a control of the wrong kind"
+    echo '<interface><object class="GtkWindow" id="panel1"' >"$work/run/Setwick.ui"
+    expect_failure "" "no XML"
+    # The same program starts once its panel is in its installed data folder.
+    rm "$work/run/Setwick.ui"
+    mkdir -p "$work/share/setwick" && cp "$resource" "$work/share/setwick/"
+    start_program "$work/bin/Setwick"
+    await_window
+    expect_position 5 77
+    close_window
+    ;;
+
+*) fail "no such case" ;;
+esac
+echo "PASS ($case_name)"
