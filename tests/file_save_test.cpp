@@ -137,6 +137,26 @@ TEST_F(FileSave, KeepsModeOwnerAndGroupOfTheTarget) {
     EXPECT_EQ(Read(target_), newText_);
 }
 
+// A user who cannot give the new file the old one's group must not open it to
+// a group of their own: the group bits are dropped.
+TEST_F(FileSave, GroupBitsAreDroppedWhereTheGroupCannotBeKept) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "setting up another user's file needs root";
+    ASSERT_EQ(chown(directory_.c_str(), 65534, 65534), 0);
+    Put(target_, "old");
+    ASSERT_EQ(chown(target_.c_str(), 65534, 0), 0);
+    ASSERT_EQ(chmod(target_.c_str(), 0664), 0);
+    int result = AsNobody([&] { return Ini_WriteToFile(ini_.get(), target_.c_str()); });
+    if (result == kCannotDropPrivileges)
+        GTEST_SKIP() << "cannot run as the user nobody";
+    ASSERT_EQ(result, 0);
+    struct stat status;
+    ASSERT_EQ(stat(target_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(Read(target_), newText_);
+}
+
 TEST_F(FileSave, NewTargetGetsTheDefaultModeLessTheUmask) {
     for (mode_t mask : {022, 077}) {
         fs::remove(target_);
