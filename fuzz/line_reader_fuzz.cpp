@@ -1,0 +1,89 @@
+// The line reader against the same rules applied one byte at a time: any
+// difference in a line, an offset or a count is a crash.
+#include <setwick/ini.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Source {
+    const std::uint8_t *data;
+    std::size_t size;
+    std::size_t chunk;
+    std::size_t next = 0;
+};
+
+int Deliver(void *self, int maxBytes, int *delivered, char *buffer) {
+    auto source = static_cast<Source *>(self);
+    std::size_t count = source->size - source->next;
+    if (count > source->chunk)
+        count = source->chunk;
+    if (count > static_cast<std::size_t>(maxBytes))
+        count = static_cast<std::size_t>(maxBytes);
+    std::memcpy(buffer, source->data + source->next, count);
+    source->next += count;
+    *delivered = static_cast<int>(count);
+    return 0;
+}
+
+void Check(bool condition) {
+    if (!condition)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    std::size_t maxChars = data[0] % 64;
+    Source source{data + 2, size - 2, 1u + data[1] * 16u};
+    LineFile lineFile = LineFile_New(Deliver, &source);
+    std::vector<char> buffer(maxChars + 1);
+
+    const std::uint8_t *bytes = source.data;
+    std::size_t at = 0;
+    unsigned char remembered = 0;
+    int lines = 0;
+    for (;;) {
+        // The expected line, byte by byte.
+        std::string expected;
+        long offset = static_cast<long>(at);
+        int extra = 0;
+        bool first = true, ended = false;
+        while (at < source.size && !ended) {
+            unsigned char c = bytes[at++];
+            if (c == '\n' || c == '\r' || c == '\0') {
+                if (first && c != remembered) {
+                    ++offset;
+                    ++extra;
+                } else {
+                    remembered = c;
+                    ended = true;
+                }
+            } else if (expected.size() < maxChars) {
+                expected += static_cast<char>(c);
+            }
+            first = false;
+        }
+        bool endOfStream = !ended && expected.empty();
+
+        int count = -1, endOfFile = -1;
+        Check(LineFile_Read(lineFile, buffer.data(), static_cast<unsigned>(maxChars), &count, &endOfFile) == 0);
+        Check(endOfFile == (endOfStream ? 1 : 0));
+        if (endOfStream)
+            break;
+        ++lines;
+        Check(count == static_cast<int>(expected.size()));
+        Check(std::memcmp(buffer.data(), expected.data(), expected.size()) == 0 && buffer[expected.size()] == '\0');
+        Check(LineFile_OffsetOfLastLine(lineFile) == offset);
+        Check(LineFile_NumExtraLineTermChars(lineFile) == extra);
+        Check(LineFile_NumLinesRead(lineFile) == lines);
+    }
+    LineFile_Dispose(lineFile);
+    return 0;
+}

@@ -1,0 +1,134 @@
+// Any bytes read as INI text, under options taken from the first byte, must
+// leave an object whose lists, indexes and names keep their invariants, and
+// which survives lookups, copying, sorting and removal.
+#include <setwick/ini.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "model.h"
+#include "platform/codepage.h"
+#include "toolbox/ascii.h"
+#include "toolbox/names.h"
+
+namespace {
+
+struct Source {
+    const std::uint8_t *data;
+    std::size_t size;
+    std::size_t next = 0;
+};
+
+int Deliver(void *self, int maxBytes, int *delivered, char *buffer) {
+    auto source = static_cast<Source *>(self);
+    std::size_t count = source->size - source->next;
+    if (count > static_cast<std::size_t>(maxBytes))
+        count = static_cast<std::size_t>(maxBytes);
+    std::memcpy(buffer, source->data + source->next, count);
+    source->next += count;
+    *delivered = static_cast<int>(count);
+    return 0;
+}
+
+// Lines through a LineFile, numbered as the file reader numbers them.
+int NextLine(void *lineFile, char *line, int maxChars, int *endOfFile, int *lineNumber) {
+    int result =
+        LineFile_Read(static_cast<LineFile>(lineFile), line, static_cast<unsigned>(maxChars), nullptr, endOfFile);
+    *lineNumber = LineFile_NumLinesRead(static_cast<LineFile>(lineFile));
+    return result;
+}
+
+int RejectX(IniFile, void *, const char *name) { return name[0] != 'x'; }
+
+void Check(bool condition) {
+    if (!condition)
+        __builtin_trap();
+}
+
+// No white space before or after the name; in multi-byte mode a lead byte
+// and whatever byte follows it are one character, never white space.
+void CheckName(const char *name) {
+    std::size_t length = std::strlen(name);
+    Check(length > 0 && length <= 255);
+    Check(!toolbox::IsSpace(static_cast<unsigned char>(name[0])));
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        last = i;
+        if (platform::IsMultiByte() && platform::IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < length)
+            ++i;
+    }
+    Check(last + 1 < length || !toolbox::IsSpace(static_cast<unsigned char>(name[last])));
+}
+
+template <typename Record> void CheckList(const NamedList<Record> &named) {
+    for (int i = 2; named.sorted && i <= named.Count(); ++i)
+        Check(toolbox::CompareNames(ini::RecordName(named.At(i - 1)), ini::RecordName(named.At(i))) <= 0);
+    if (named.index) {
+        Check(named.index->Count() == named.Count());
+        for (int i = 1; i <= named.Count(); ++i)
+            Check(named.index->PositionOf(named.At(i)) != 0);
+    }
+}
+
+void CheckObject(IniFile ini) {
+    CheckList(ini->sections);
+    for (int s = 1; s <= ini->sections.Count(); ++s) {
+        IniSection *section = ini->sections.At(s);
+        CheckName(section->name);
+        CheckList(section->items);
+        Check(Ini_SectionExists(ini, section->name) == 1);
+        for (int i = 1; i <= section->items.Count(); ++i) {
+            IniItem *item = section->items.At(i);
+            CheckName(item->tag);
+            Check(item->value[0] != '\0' || item->quoted);
+            Check(section->items.Find(item->tag) != nullptr);
+        }
+    }
+}
+
+int Read(IniFile ini, const std::uint8_t *data, std::size_t size) {
+    Source source{data, size};
+    LineFile lineFile = LineFile_New(Deliver, &source);
+    int result = Ini_ReadGeneric(ini, NextLine, lineFile);
+    LineFile_Dispose(lineFile);
+    return result;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const unsigned options = data[0];
+    ++data;
+    --size;
+    IniFile ini = Ini_New(options & 1);
+    if (options & 2)
+        Ini_SortInternally(ini);
+    if (options & 4)
+        Ini_SetTokens(ini, '<', '>', ":=", "#");
+    if (options & 8)
+        Ini_SetSectionFilter(ini, RejectX, nullptr);
+    if (options & 16) {
+        // Two texts into one object.
+        Check(Read(ini, data, size / 2) == 0);
+        Check(Read(ini, data + size / 2, size - size / 2) == 0);
+    } else {
+        Check(Read(ini, data, size) == 0);
+    }
+    CheckObject(ini);
+
+    IniFile copy = Ini_New(options & 32);
+    Check(Ini_CopySection(ini, nullptr, copy, options & 64) == 0);
+    CheckObject(copy);
+    Ini_Sort(ini);
+    Check(Ini_SortInternally(ini) == 0);
+    CheckObject(ini);
+    const char *name = nullptr;
+    while (Ini_NthSectionName(copy, 1, &name) == 1)
+        Check(Ini_RemoveSection(copy, name) == 1);
+    Ini_Dispose(copy);
+    Ini_Dispose(ini);
+    return 0;
+}
