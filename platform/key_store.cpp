@@ -123,20 +123,20 @@ std::size_t ComponentLength(const char *path) {
 // One run of a cached statement, its first parameter bound to a key.  The
 // statement is reset when the run is over, so that none is left pending and
 // no binding outlives the caller's texts.
-class Query {
+class StoreQuery {
   public:
-    Query(sqlite3 *db, sqlite3_stmt *statement, std::int64_t key) : db_(db), statement_(statement) {
+    StoreQuery(sqlite3 *db, sqlite3_stmt *statement, std::int64_t key) : db_(db), statement_(statement) {
         if (statement_)
             sqlite3_bind_int64(statement_, 1, key);
     }
-    ~Query() {
+    ~StoreQuery() {
         if (statement_) {
             sqlite3_reset(statement_);
             sqlite3_clear_bindings(statement_);
         }
     }
-    Query(const Query &) = delete;
-    Query &operator=(const Query &) = delete;
+    StoreQuery(const StoreQuery &) = delete;
+    StoreQuery &operator=(const StoreQuery &) = delete;
 
     void Bind(int parameter, const char *text, int length) {
         if (statement_)
@@ -185,7 +185,7 @@ sqlite3_stmt *KeyStore::Prepare(Statement which) {
     return statements_[which];
 }
 
-Query KeyStore::Start(Statement which, std::int64_t key) { return Query(db_, Prepare(which), key); }
+StoreQuery KeyStore::Start(Statement which, std::int64_t key) { return StoreQuery(db_, Prepare(which), key); }
 
 KeyResult KeyStore::Failure(int code) const {
     switch (code & 0xFF) {
@@ -277,7 +277,7 @@ KeyResult KeyStore::Begin(bool forWriting) {
     KeyResult result = Exec(forWriting ? "BEGIN IMMEDIATE" : "BEGIN");
     if (result != KeyResult::Ok)
         return result;
-    Query query = Start(kUserVersion, 0);
+    StoreQuery query = Start(kUserVersion, 0);
     if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
         return fetched == KeyResult::NotFound ? KeyResult::Failed : fetched;
     int version = sqlite3_column_int(query.Row(), 0);
@@ -356,7 +356,7 @@ KeyResult KeyStore::Walk(Key from, const char *path, bool create, Key *key) {
 }
 
 KeyResult KeyStore::FindChild(Key parent, const char *name, std::size_t length, Key *child) {
-    Query query = Start(kFindChild, parent.id);
+    StoreQuery query = Start(kFindChild, parent.id);
     query.Bind(2, name, static_cast<int>(length));
     KeyResult found = Fetched(query.Step());
     if (found == KeyResult::Ok)
@@ -367,7 +367,7 @@ KeyResult KeyStore::FindChild(Key parent, const char *name, std::size_t length, 
 KeyResult KeyStore::MakeChild(Key parent, const char *name, std::size_t length, Key *child) {
     if (KeyResult allowed = MayChange(); allowed != KeyResult::Ok)
         return allowed;
-    Query query = Start(kMakeChild, parent.id);
+    StoreQuery query = Start(kMakeChild, parent.id);
     query.Bind(2, name, static_cast<int>(length));
     KeyResult made = Done(query.Step());
     if (made == KeyResult::Ok)
@@ -379,7 +379,7 @@ KeyResult KeyStore::QueryInfo(Key key, KeyInfo *info) {
     *info = KeyInfo{};
     if (empty_)
         return KeyResult::Ok; // only the roots exist, and they are empty
-    Query query = Start(kInfo, key.id);
+    StoreQuery query = Start(kInfo, key.id);
     if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
         return fetched == KeyResult::NotFound ? KeyResult::Failed : fetched;
     sqlite3_stmt *row = query.Row();
@@ -412,7 +412,7 @@ bool CopyName(sqlite3_stmt *row, int column, char *name, std::size_t capacity) {
 KeyResult KeyStore::EnumSubkey(Key key, int index, char *name, std::size_t capacity) {
     if (empty_ || index < 0)
         return KeyResult::NotFound;
-    Query query = Start(kEnumSubkey, key.id);
+    StoreQuery query = Start(kEnumSubkey, key.id);
     query.Bind(2, index);
     if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
         return fetched;
@@ -423,7 +423,7 @@ KeyResult KeyStore::EnumValue(Key key, int index, char *name, std::size_t nameCa
                               unsigned char *data, std::size_t dataCapacity, std::size_t *dataSize) {
     if (empty_ || index < 0)
         return KeyResult::NotFound;
-    Query query = Start(kEnumValue, key.id);
+    StoreQuery query = Start(kEnumValue, key.id);
     query.Bind(2, index);
     if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
         return fetched;
@@ -441,7 +441,7 @@ KeyResult KeyStore::EnumValue(Key key, int index, char *name, std::size_t nameCa
 KeyResult KeyStore::SetValue(Key key, const char *name, ValueType type, const void *data, std::size_t size) {
     if (KeyResult allowed = MayChange(); allowed != KeyResult::Ok)
         return allowed;
-    Query query = Start(kSetValue, key.id);
+    StoreQuery query = Start(kSetValue, key.id);
     query.Bind(2, name ? name : "", -1);
     query.Bind(3, static_cast<int>(type));
     query.Bind(4, data, size);
@@ -454,7 +454,7 @@ KeyResult KeyStore::DeleteKeyTree(Key parent, const char *path) {
         return found;
     if (KeyResult allowed = MayChange(); allowed != KeyResult::Ok)
         return allowed;
-    Query query = Start(kDeleteKey, doomed.id);
+    StoreQuery query = Start(kDeleteKey, doomed.id);
     if (KeyResult deleted = Done(query.Step()); deleted != KeyResult::Ok)
         return deleted;
     return sqlite3_changes(db_) == 1 ? KeyResult::Ok : KeyResult::Failed; // a root is never deleted

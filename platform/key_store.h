@@ -39,7 +39,7 @@ struct sqlite3_stmt;
 
 namespace platform {
 
-class Query;
+class StoreQuery;
 
 enum class KeyResult {
     Ok,
@@ -134,7 +134,7 @@ class KeyStore {
     KeyResult MakeChild(Key parent, const char *name, std::size_t length, Key *child);
     KeyResult MayChange();
     sqlite3_stmt *Prepare(Statement which);
-    Query Start(Statement which, std::int64_t key);
+    StoreQuery Start(Statement which, std::int64_t key);
     KeyResult Exec(const char *sql);
     // What SQLite's result code means here: of a query that fetches a row
     // (none is NotFound), of one that changes the store, of any failure.
