@@ -19,7 +19,10 @@ cc -std=c11 -pedantic-errors -Wall -Werror "$source/consumer.c" -o "$work/shared
    $(pkg-config --cflags --libs setwick-ini) $extra
 libdir=$(pkg-config --variable=libdir setwick-ini)
 LD_LIBRARY_PATH=$libdir "$work/shared"
-ldd "$work/shared" | grep -q 'libsetwick-ini.so' || { echo "not linked to the shared library"; exit 1; }
+# ldd's output is captured first: grep -q closing the pipe early could make
+# ldd fail, and pipefail would report that as a missing library.
+needed=$(ldd "$work/shared")
+grep -q 'libsetwick-ini.so' <<<"$needed" || { echo "not linked to the shared library"; exit 1; }
 
 # Static: a copy of the prefix without the shared library, so that
 # -lsetwick-ini can only mean the archive, and pkg-config --static must name
@@ -30,7 +33,8 @@ export PKG_CONFIG_PATH=$work/static-prefix/${pc#"$prefix"/}
 cc -std=c11 -pedantic-errors -Wall -Werror "$source/consumer.c" -o "$work/static" \
    $(pkg-config --static --cflags --libs setwick-ini) $extra
 "$work/static"
-if ldd "$work/static" | grep -q 'libsetwick-ini'; then echo "static build still needs the shared library"; exit 1; fi
+needed=$(ldd "$work/static")
+if grep -q 'libsetwick-ini' <<<"$needed"; then echo "static build still needs the shared library"; exit 1; fi
 
 # CMake package.
 cmake -S "$source" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_EXE_LINKER_FLAGS="$extra" >/dev/null
