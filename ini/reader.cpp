@@ -28,6 +28,19 @@ inline bool IsLead(const char *p, const char *end, bool multiByte) {
     return multiByte && platform::IsLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end;
 }
 
+// The text without white space before and after it.  Single-byte text is
+// trimmed in place here, on the reader's hot path; double-byte text needs
+// the character walk of TrimSpace.
+inline toolbox::Span Trim(const char *begin, const char *end, bool multiByte) {
+    if (multiByte)
+        return toolbox::TrimSpace(begin, static_cast<std::size_t>(end - begin));
+    while (begin < end && toolbox::IsSpace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (end > begin && toolbox::IsSpace(static_cast<unsigned char>(end[-1])))
+        --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
 // The name cut to at most kMaxNameBytes, never inside a double-byte
 // character.  The cut may leave white space at the end, which the record's
 // own trimming removes.
@@ -154,16 +167,17 @@ int TextReader::TakeLine(const char *line, std::size_t length, int number) {
     const char *p = line;
     while (p < end && toolbox::IsSpace(static_cast<unsigned char>(*p)))
         ++p;
-    if (static_cast<std::size_t>(end - p) >= markerLength_ && std::memcmp(p, ini_->commentMarker, markerLength_) == 0)
+    if (p < end && *p == ini_->commentMarker[0] && static_cast<std::size_t>(end - p) >= markerLength_ &&
+        std::memcmp(p, ini_->commentMarker, markerLength_) == 0)
         return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
     if (p < end && *p == ini_->sectionStartChar) {
         toolbox::Span name;
         if (HeaderName(p + 1, end, &name))
             return TakeHeader(name, number);
     } else if (const char *separator = FindSeparator(p, end)) {
-        toolbox::Span tag = toolbox::TrimSpace(p, static_cast<std::size_t>(separator - p));
+        toolbox::Span tag = Trim(p, separator, multiByte_);
         const char *valueStart = separator + ini_->separatorLength;
-        toolbox::Span value = toolbox::TrimSpace(valueStart, static_cast<std::size_t>(end - valueStart));
+        toolbox::Span value = Trim(valueStart, end, multiByte_);
         if (tag.length > 0 && value.length > 0)
             return TakeItem(tag, value, number);
     }
@@ -190,7 +204,7 @@ bool TextReader::HeaderName(const char *p, const char *end, toolbox::Span *name)
     }
     if (!lastEnd || lastVisible != lastEnd)
         return false;
-    *name = toolbox::TrimSpace(p, static_cast<std::size_t>(lastEnd - p));
+    *name = Trim(p, lastEnd, multiByte_);
     return name->length > 0;
 }
 
@@ -203,7 +217,7 @@ const char *TextReader::FindSeparator(const char *p, const char *end) const {
             p = static_cast<const char *>(hit);
             if (static_cast<std::size_t>(end - p) < length)
                 return nullptr;
-            if (std::memcmp(p, separator, length) == 0)
+            if (length == 1 || std::memcmp(p, separator, length) == 0)
                 return p;
             ++p;
         }
@@ -219,7 +233,7 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
     name = CutName(name, multiByte_);
     if (ini_->sectionFilter) {
         char trimmed[kMaxNameBytes + 1];
-        toolbox::Span kept = toolbox::TrimSpace(name.begin, name.length);
+        toolbox::Span kept = Trim(name.begin, name.begin + name.length, multiByte_);
         std::memcpy(trimmed, kept.begin, kept.length);
         trimmed[kept.length] = '\0';
         if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, trimmed)) {
@@ -267,11 +281,14 @@ void TextReader::TakeOtherLine() {
 // The number of a continuation piece: a tag whose first " Line" is followed
 // by decimal digits up to its end.  -1 when the tag is no piece.
 int PieceNumber(const char *tag) {
-    std::size_t length = std::strlen(tag);
-    if (length == 0 || !toolbox::IsDigit(static_cast<unsigned char>(tag[length - 1])))
+    // Most tags fail the cheap test: " Line" and digits at the very end.
+    const char *digits = tag + std::strlen(tag);
+    while (digits > tag && toolbox::IsDigit(static_cast<unsigned char>(digits[-1])))
+        --digits;
+    if (*digits == '\0' || digits - tag < 5 || std::memcmp(digits - 5, " Line", 5) != 0)
         return -1;
     const char *mark = std::strstr(tag, " Line");
-    if (!mark || mark[5] == '\0')
+    if (mark != digits - 5)
         return -1;
     long long number = 0;
     for (const char *p = mark + 5; *p; ++p) {
