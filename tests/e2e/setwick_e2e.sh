@@ -96,13 +96,18 @@ lit_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# Looks a few times, since the panel may not have drawn its last change yet.
 expect_indicator() {
-    local lit
-    lit=$(lit_pixels)
-    case $1 in
-    lit) ((lit > 50)) || fail "the indicator is not lit ($lit pixels)" ;;
-    dark) ((lit == 0)) || fail "the indicator is lit ($lit pixels)" ;;
-    esac
+    local lit try
+    for try in $(seq 15); do
+        lit=$(lit_pixels)
+        case $1 in
+        lit) ((lit > 50)) && return ;;
+        dark) ((lit == 0)) && return ;;
+        esac
+        sleep 0.2
+    done
+    fail "the indicator is not $1 ($lit lit pixels)"
 }
 
 # Settings text from printf-style lines, each ended by CR LF.
@@ -234,7 +239,6 @@ user_edits)
     xdotool type --delay 20 'typed text'
     xdotool key Return
     focus_control 1 && xdotool key space
-    sleep 0.2
     expect_indicator lit
     focus_control 2 && xdotool key space
     focus_control 3 && xdotool key ctrl+a && xdotool type --delay 20 '42.5' && xdotool key Return
