@@ -50,6 +50,11 @@ template <typename Record> struct NamedList {
     // order and sorts once at the end.  False when memory is short.
     bool Append(Record *record);
     Record *RemoveAt(int position);
+    // Puts a record of the same name in the place of the one at `position`
+    // and returns that one.  Needs no memory.
+    Record *ReplaceAt(int position, Record *record);
+    // False only when the list surely holds at most one record of the name.
+    bool MayHoldSeveral(const char *name);
     // For a caller that rewrote `list` directly: drops the index and the
     // hash table, which no longer match it.
     void ListRewritten();

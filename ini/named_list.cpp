@@ -137,6 +137,20 @@ template <typename Record> Record *NamedList<Record>::RemoveAt(int position) {
     return record;
 }
 
+template <typename Record> Record *NamedList<Record>::ReplaceAt(int position, Record *record) {
+    auto old = static_cast<Record *>(list.At(position));
+    list.Replace(position, record);
+    if (index)
+        index->Replace(PositionInOrderedList(*index, old), record);
+    if (table)
+        table->Replace(old, record);
+    return old;
+}
+
+template <typename Record> bool NamedList<Record>::MayHoldSeveral(const char *name) {
+    return !Table() || table->Find(name).count > 1;
+}
+
 template <typename Record> void NamedList<Record>::Sort() {
     list.Sort(CompareRecords<Record>);
     sorted = 1;

@@ -117,6 +117,23 @@ int RemoveItemsOfTag(IniSection *section, const char *tag) {
     return first;
 }
 
+// Puts the item in the place of the first item of its tag and removes every
+// other item of that tag.  Replacing in place needs no memory, so a put that
+// replaces cannot fail half-way and lose the old value.  False when the
+// section holds no item of the tag.
+bool ReplaceItemsOfTag(IniSection *section, IniItem *item) {
+    NamedList<IniItem> &items = section->items;
+    int first = items.PositionInList(item->tag);
+    if (first == 0)
+        return false;
+    DisposeItem(items.ReplaceAt(first, item));
+    if (items.MayHoldSeveral(item->tag))
+        for (int position = items.Count(); position >= 1; --position)
+            if (items.At(position) != item && toolbox::NamesEqual(items.At(position)->tag, item->tag))
+                DisposeItem(items.RemoveAt(position));
+    return true;
+}
+
 } // namespace
 
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted) {
@@ -130,10 +147,9 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
     item->quoted = quoted;
 
     if (IniSection *existing = LookupSection(ini, section)) {
-        int position = ini->checkDuplicates ? RemoveItemsOfTag(existing, item->tag) : 0;
-        // After a removal the list has room for the new item, so a put that
-        // replaces an item cannot fail half-way and lose the old value.
-        if (!existing->items.Insert(item, position)) {
+        if (ini->checkDuplicates && ReplaceItemsOfTag(existing, item))
+            return 0;
+        if (!existing->items.Insert(item, 0)) {
             DisposeItem(item);
             return IniError_OutOfMemory;
         }

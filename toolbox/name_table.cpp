@@ -77,17 +77,29 @@ bool NameTable::Build(const PointerList &records) {
     return true;
 }
 
-void NameTable::Remove(const void *record) {
+long NameTable::SlotOf(const void *record) const {
     if (!slots_)
+        return -1;
+    std::size_t i = HashName(nameOf_(record)) & mask_;
+    for (; slots_[i].record != record; i = (i + 1) & mask_)
+        if (!slots_[i].record)
+            return -1;
+    return static_cast<long>(i);
+}
+
+void NameTable::Replace(const void *old, void *record) {
+    long slot = SlotOf(old);
+    if (slot >= 0)
+        slots_[slot].record = record;
+}
+
+void NameTable::Remove(const void *record) {
+    long slot = SlotOf(record);
+    if (slot < 0)
         return;
     const char *name = nameOf_(record);
-    std::uint64_t hash = HashName(name);
-    std::size_t i = hash & mask_;
-    while (slots_[i].record != record) {
-        if (!slots_[i].record)
-            return;
-        i = (i + 1) & mask_;
-    }
+    std::uint64_t hash = slots_[slot].hash;
+    std::size_t i = static_cast<std::size_t>(slot);
     // Backward-shift deletion: pull later members of the probe run into the
     // hole, so that no tombstones are needed and searches stay short.
     std::size_t hole = i;

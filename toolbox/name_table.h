@@ -29,6 +29,8 @@ class NameTable {
     bool Add(void *record);
     // Takes the record out (found by its pointer); nothing if it is not held.
     void Remove(const void *record);
+    // Puts `record`, whose name equals the held record `old`'s, in its slot.
+    void Replace(const void *old, void *record);
 
     struct Match {
         void *record; // one record of the name, or null
@@ -50,6 +52,8 @@ class NameTable {
     // Slot of the first record of the name after `start`, or -1.
     long Next(std::uint64_t hash, const char *name, std::size_t start) const;
     long First(std::uint64_t hash, const char *name) const;
+    // Slot holding exactly this record, or -1.
+    long SlotOf(const void *record) const;
 
     NameOf nameOf_;
     Slot *slots_ = nullptr;
