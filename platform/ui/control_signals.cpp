@@ -57,7 +57,7 @@ void OnTextInsert(GtkEditable *editable, gchar *text, gint length, gint *positio
     g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(OnTextInsert), data);
 }
 
-void OnToggled(GObject *, GParamSpec *, gpointer data) { Commit(*static_cast<ui::Control *>(data)); }
+void OnSwitchChanged(GObject *, GParamSpec *, gpointer data) { Commit(*static_cast<ui::Control *>(data)); }
 
 void OnCheckToggled(GtkToggleButton *, gpointer data) { Commit(*static_cast<ui::Control *>(data)); }
 
@@ -123,7 +123,7 @@ void ui::AttachControlSignals(Control &control) {
         Connect(control, "changed", OnTextChanged);
         Connect(control, "insert-text", OnTextInsert);
         break;
-    case UiControl_Switch: Connect(control, "notify::active", OnToggled); break;
+    case UiControl_Switch: Connect(control, "notify::active", OnSwitchChanged); break;
     case UiControl_CheckBox: Connect(control, "toggled", OnCheckToggled); break;
     case UiControl_Number:
         Connect(control, "value-changed", OnNumberChanged);

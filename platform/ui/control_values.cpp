@@ -72,30 +72,38 @@ void GetValue(const ui::Control &control, void *value) {
 
 } // namespace
 
-int SetCtrlAttribute(int handle, int id, int attribute, ...) {
+namespace {
+
+// The control an attribute call addresses, or the error code for the call.
+int Address(int handle, int id, int attribute, ui::Control **control) {
     ui::Panel *panel = ui::FindPanel(handle);
     if (panel == nullptr)
         return UiError_InvalidPanel;
-    ui::Control *control = ui::FindControl(panel, id);
-    if (control == nullptr)
+    *control = ui::FindControl(panel, id);
+    if (*control == nullptr)
         return UiError_InvalidControl;
-    if (attribute != ATTR_CTRL_VAL)
-        return UiError_InvalidAttribute;
+    return attribute == ATTR_CTRL_VAL ? 0 : UiError_InvalidAttribute;
+}
+
+} // namespace
+
+int SetCtrlAttribute(int handle, int id, int attribute, ...) {
+    ui::Control *control = nullptr;
+    if (int error = Address(handle, id, attribute, &control))
+        return error;
     va_list arguments;
     va_start(arguments, attribute);
-    ++panel->programChanges;
+    ++control->panel->programChanges;
     SetValue(*control, arguments);
-    --panel->programChanges;
+    --control->panel->programChanges;
     va_end(arguments);
     return 0;
 }
 
 int GetCtrlAttribute(int handle, int id, int attribute, void *value) {
-    ui::Control *control = ui::FindControl(ui::FindPanel(handle), id);
-    if (control == nullptr)
-        return ui::FindPanel(handle) == nullptr ? UiError_InvalidPanel : UiError_InvalidControl;
-    if (attribute != ATTR_CTRL_VAL)
-        return UiError_InvalidAttribute;
+    ui::Control *control = nullptr;
+    if (int error = Address(handle, id, attribute, &control))
+        return error;
     GetValue(*control, value);
     return 0;
 }

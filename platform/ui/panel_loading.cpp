@@ -97,14 +97,24 @@ bool TakeObjects(ui::Panel &panel, int resourceId, const Connections &connection
     return true;
 }
 
+// Windows belong to GTK, not to the builder that made them: each must be
+// destroyed, or it lives on.
+void DestroyBuiltWindows(GtkBuilder *builder) {
+    GSList *objects = gtk_builder_get_objects(builder);
+    for (GSList *object = objects; object != nullptr; object = object->next)
+        if (GTK_IS_WINDOW(object->data))
+            gtk_widget_destroy(GTK_WIDGET(object->data));
+    g_slist_free(objects);
+}
+
+// Stops every event first: nothing reaches a callback while the panel goes.
 void ReleasePanel(ui::Panel &panel) {
     panel.discarding = true;
     for (auto &control : panel.controls)
         g_signal_handlers_disconnect_by_data(control->widget, control.get());
-    if (panel.window != nullptr) {
+    if (panel.window != nullptr)
         g_signal_handlers_disconnect_by_data(panel.window, &panel);
-        gtk_widget_destroy(GTK_WIDGET(panel.window));
-    }
+    DestroyBuiltWindows(panel.builder);
     g_object_unref(panel.builder);
 }
 

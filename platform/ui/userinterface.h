@@ -36,7 +36,8 @@ typedef int (*CtrlCallbackPtr)(int panel, int control, int event, void *callback
 
 /* What a control is: it decides the value type of ATTR_CTRL_VAL
    (text: char *, number: double, the others: int) and which user actions
-   commit a value. */
+   commit a value.  A text is read into a buffer of at least maxTextBytes + 1
+   bytes. */
 typedef enum UiControlKind {
     UiControl_Text,
     UiControl_Switch,
