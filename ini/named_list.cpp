@@ -1,9 +1,13 @@
 // Lookup, ordered insertion, removal and indexing of the named records of an
 // object: its sections, and the items of each section.
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
 #include "model.h"
+#include "platform/codepage.h"
+#include "toolbox/ascii.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
 
@@ -51,6 +55,59 @@ template <typename Record> int PositionInOrderedList(const toolbox::PointerList 
         if (list.At(p) == record)
             return p;
     return list.PositionOf(record);
+}
+
+// Sorting compares names over and over, and each comparison of two records
+// reaches into two blocks anywhere in the heap.  In single-byte mode the
+// first 16 bytes of a name, folded as the comparison folds them and packed
+// so that integer order is the comparison's order, decide most comparisons
+// from one contiguous array; only names that share those bytes are
+// compared in full.
+struct SortKey {
+    std::uint64_t high, low;
+    void *record;
+};
+
+std::uint64_t PackFolded(const unsigned char *&p, const unsigned char *end) {
+    std::uint64_t packed = 0;
+    for (int i = 0; i < 8; ++i)
+        packed = packed << 8 | (p < end ? toolbox::ToUpper(*p++) : 0u);
+    return packed;
+}
+
+template <typename Record> SortKey KeyOf(void *record) {
+    toolbox::Span name = toolbox::TrimSpace(ini::RecordName(static_cast<Record *>(record)));
+    auto p = reinterpret_cast<const unsigned char *>(name.begin);
+    auto end = p + name.length;
+    std::uint64_t high = PackFolded(p, end);
+    return {high, PackFolded(p, end), record};
+}
+
+template <typename Record> void SortByName(toolbox::PointerList &list) {
+    const int count = list.Count();
+    for (int i = 2;; ++i) {
+        if (i > count)
+            return; // already in order, as a file written sorted is
+        if (CompareRecords<Record>(list.At(i - 1), list.At(i)) > 0)
+            break;
+    }
+    auto keys = platform::IsMultiByte() ? nullptr : static_cast<SortKey *>(toolbox::Allocate(sizeof(SortKey) * count));
+    if (!keys) {
+        list.Sort(CompareRecords<Record>);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        keys[i] = KeyOf<Record>(list.At(i + 1));
+    std::sort(keys, keys + count, [](const SortKey &a, const SortKey &b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return CompareRecords<Record>(a.record, b.record) < 0;
+    });
+    for (int i = 0; i < count; ++i)
+        list.Replace(i + 1, keys[i].record);
+    toolbox::Release(keys);
 }
 
 } // namespace
@@ -101,6 +158,16 @@ template <typename Record> int NamedList<Record>::PositionInList(const char *nam
                   : list.FindFirst(name, CompareKeyWithRecord<Record>);
 }
 
+template <typename Record> Record *NamedList<Record>::FindInList(const char *name) {
+    if (name && Table()) {
+        auto match = table->Find(name);
+        if (match.count < 2)
+            return static_cast<Record *>(match.record);
+    }
+    int position = PositionInList(name);
+    return position ? At(position) : nullptr;
+}
+
 template <typename Record> bool NamedList<Record>::Insert(Record *record, int position) {
     return Place(record, sorted != 0, position);
 }
@@ -137,22 +204,12 @@ template <typename Record> Record *NamedList<Record>::RemoveAt(int position) {
     return record;
 }
 
-template <typename Record> Record *NamedList<Record>::ReplaceAt(int position, Record *record) {
-    auto old = static_cast<Record *>(list.At(position));
-    list.Replace(position, record);
-    if (index)
-        index->Replace(PositionInOrderedList(*index, old), record);
-    if (table)
-        table->Replace(old, record);
-    return old;
-}
-
 template <typename Record> bool NamedList<Record>::MayHoldSeveral(const char *name) {
     return !Table() || table->Find(name).count > 1;
 }
 
 template <typename Record> void NamedList<Record>::Sort() {
-    list.Sort(CompareRecords<Record>);
+    SortByName<Record>(list);
     sorted = 1;
 }
 
@@ -163,7 +220,7 @@ template <typename Record> bool NamedList<Record>::BuildIndex() {
         DropIndex();
         return false;
     }
-    index->Sort(CompareRecords<Record>);
+    SortByName<Record>(*index);
     return true;
 }
 
