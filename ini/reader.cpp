@@ -140,9 +140,10 @@ class TextReader {
 int TextReader::ReadAll(NextLine next, void *source) {
     char line[kMaxLineChars + 1];
     bool firstLine = true;
+    // Set once: a line function that stores no number keeps the last one.
+    int endOfFile = 0, number = 0;
     for (;;) {
         std::size_t length = 0;
-        int endOfFile = 0, number = 0;
         if (int result = next(source, line, &length, &endOfFile, &number); result < 0)
             return result;
         if (endOfFile) {
