@@ -11,11 +11,14 @@
 #include "toolbox/pointer_list.h"
 
 struct IniItem {
-    char *tag;   // without surrounding white space; stored in the same block
+    char *tag;   // without surrounding white space
     char *value; // exactly as put, or as read without its double quotes
     int line;    // line it was read from (first of several); 0 when put
     int quoted;  // the writer puts the value between double quotes
     char *comment;
+    // Tag and value live in the record's own block, or, once a put has
+    // replaced them, in this block of their own.
+    char *renewedText;
 };
 
 // Sections in an object and items in a section are both held this way: the
@@ -43,6 +46,9 @@ template <typename Record> struct NamedList {
     // Position in `list` of the record a search of the list itself finds:
     // the first of the name (binary search while sorted).  0 when none.
     int PositionInList(const char *name);
+    // The record at PositionInList(name), found without the position where
+    // the name is unique.
+    Record *FindInList(const char *name);
     // Inserts at `position` (0 appends), or in order while `sorted` is set.
     // False when memory is short; the record is then in none of the lists.
     bool Insert(Record *record, int position);
@@ -50,9 +56,6 @@ template <typename Record> struct NamedList {
     // order and sorts once at the end.  False when memory is short.
     bool Append(Record *record);
     Record *RemoveAt(int position);
-    // Puts a record of the same name in the place of the one at `position`
-    // and returns that one.  Needs no memory.
-    Record *ReplaceAt(int position, Record *record);
     // False only when the list surely holds at most one record of the name.
     bool MayHoldSeveral(const char *name);
     // For a caller that rewrote `list` directly: drops the index and the

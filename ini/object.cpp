@@ -42,6 +42,7 @@ IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std
     item->line = 0;
     item->quoted = quoted;
     item->comment = nullptr;
+    item->renewedText = nullptr;
     return item;
 }
 
@@ -49,6 +50,7 @@ void DisposeItem(IniItem *item) {
     if (!item)
         return;
     toolbox::Release(item->comment);
+    toolbox::Release(item->renewedText);
     toolbox::Release(item);
 }
 
@@ -105,33 +107,55 @@ int LookupItem(IniFile ini, const char *section, const char *tag, const char **v
 
 namespace {
 
-// Removes every item of the tag from the section; the position in `items`
-// of the first one removed, or 0 when there was none.
-int RemoveItemsOfTag(IniSection *section, const char *tag) {
-    int first = 0;
+// Removes every item of the tag from the section; false when there was none.
+bool RemoveItemsOfTag(IniSection *section, const char *tag) {
+    bool removed = false;
     while (int position = section->items.PositionInList(tag)) {
         DisposeItem(section->items.RemoveAt(position));
-        if (first == 0 || position < first)
-            first = position;
+        removed = true;
     }
-    return first;
+    return removed;
 }
 
-// Puts the item in the place of the first item of its tag and removes every
-// other item of that tag.  Replacing in place needs no memory, so a put that
-// replaces cannot fail half-way and lose the old value.  False when the
-// section holds no item of the tag.
-bool ReplaceItemsOfTag(IniSection *section, IniItem *item) {
-    NamedList<IniItem> &items = section->items;
-    int first = items.PositionInList(item->tag);
-    if (first == 0)
+// Makes the item what a put of this tag and value makes: new texts, line 0,
+// no comment.  The record keeps its place in the lists, index and hash table,
+// which its name, equal to the old one, keeps valid.  False, with the item
+// unchanged, when memory is short.
+bool RenewItem(IniItem *item, const char *tag, const char *value, int quoted) {
+    toolbox::Span trimmed = toolbox::TrimSpace(tag);
+    std::size_t valueLength = std::strlen(value);
+    auto text = static_cast<char *>(toolbox::Allocate(trimmed.length + 1 + valueLength + 1));
+    if (!text)
         return false;
-    DisposeItem(items.ReplaceAt(first, item));
-    if (items.MayHoldSeveral(item->tag))
-        for (int position = items.Count(); position >= 1; --position)
-            if (items.At(position) != item && toolbox::NamesEqual(items.At(position)->tag, item->tag))
-                DisposeItem(items.RemoveAt(position));
+    std::memcpy(text, trimmed.begin, trimmed.length);
+    text[trimmed.length] = '\0';
+    std::memcpy(text + trimmed.length + 1, value, valueLength + 1);
+    toolbox::Release(item->renewedText);
+    toolbox::Release(item->comment);
+    item->renewedText = item->tag = text;
+    item->value = text + trimmed.length + 1;
+    item->line = 0;
+    item->quoted = quoted;
+    item->comment = nullptr;
     return true;
+}
+
+// A put onto a tag the section holds: the first item of the tag takes the
+// new text and every other item of the tag goes.  Renewing in place leaves
+// the old value whole when memory is short.  1 when replaced, 0 when the
+// section holds no item of the tag, -12.
+int ReplaceItemsOfTag(IniSection *section, const char *tag, const char *value, int quoted) {
+    NamedList<IniItem> &items = section->items;
+    IniItem *first = items.FindInList(tag);
+    if (!first)
+        return 0;
+    if (!RenewItem(first, tag, value, quoted))
+        return IniError_OutOfMemory;
+    if (items.MayHoldSeveral(tag))
+        for (int position = items.Count(); position >= 1; --position)
+            if (items.At(position) != first && toolbox::NamesEqual(items.At(position)->tag, tag))
+                DisposeItem(items.RemoveAt(position));
+    return 1;
 }
 
 } // namespace
@@ -141,14 +165,18 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
         return IniError_NullArgument;
     if (!value)
         value = "";
+    IniSection *existing = LookupSection(ini, section);
+    if (existing && ini->checkDuplicates) {
+        int replaced = ReplaceItemsOfTag(existing, tag, value, quoted);
+        if (replaced != 0)
+            return replaced < 0 ? replaced : 0;
+    }
     IniItem *item = MakeItem(tag, std::strlen(tag), value, std::strlen(value), false);
     if (!item)
         return IniError_OutOfMemory;
     item->quoted = quoted;
 
-    if (IniSection *existing = LookupSection(ini, section)) {
-        if (ini->checkDuplicates && ReplaceItemsOfTag(existing, item))
-            return 0;
+    if (existing) {
         if (!existing->items.Insert(item, 0)) {
             DisposeItem(item);
             return IniError_OutOfMemory;

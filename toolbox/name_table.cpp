@@ -87,12 +87,6 @@ long NameTable::SlotOf(const void *record) const {
     return static_cast<long>(i);
 }
 
-void NameTable::Replace(const void *old, void *record) {
-    long slot = SlotOf(old);
-    if (slot >= 0)
-        slots_[slot].record = record;
-}
-
 void NameTable::Remove(const void *record) {
     long slot = SlotOf(record);
     if (slot < 0)

@@ -29,8 +29,6 @@ class NameTable {
     bool Add(void *record);
     // Takes the record out (found by its pointer); nothing if it is not held.
     void Remove(const void *record);
-    // Puts `record`, whose name equals the held record `old`'s, in its slot.
-    void Replace(const void *old, void *record);
 
     struct Match {
         void *record; // one record of the name, or null
