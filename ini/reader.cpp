@@ -106,7 +106,10 @@ class PendingComment {
         return text;
     }
 
-    void Discard() { toolbox::Release(Take()); }
+    void Discard() {
+        toolbox::Release(std::exchange(text_, nullptr));
+        length_ = capacity_ = 0;
+    }
 
   private:
     char *text_ = nullptr;
