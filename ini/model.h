@@ -43,6 +43,11 @@ template <typename Record> struct NamedList {
     // The record a lookup of `name` finds: the only one of its name, or the
     // first in list order (linear search), or one of them (binary search).
     Record *Find(const char *name);
+    // The same, for a caller that holds the name's HashName; only lists
+    // that are Hashed() use it.
+    Record *Find(const char *name, std::uint64_t hash);
+    // Lookups go through the hash table (built here if the list is long).
+    bool Hashed() { return Table() != nullptr; }
     // Position in `list` of the record a search of the list itself finds:
     // the first of the name (binary search while sorted).  0 when none.
     int PositionInList(const char *name);
@@ -80,6 +85,8 @@ struct IniSection {
 struct IniFileRecord {
     NamedList<IniSection> sections;
     IniSection *lastSection;
+    // HashName of lastSection's name, or 0 while it is not known.
+    std::uint64_t lastSectionHash;
     int lastAccessLine;
     int separatorLength;
     char separator[8];

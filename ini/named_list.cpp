@@ -127,10 +127,14 @@ template <typename Record> toolbox::NameTable *NamedList<Record>::Table() {
 }
 
 template <typename Record> Record *NamedList<Record>::Find(const char *name) {
+    return name && Table() ? Find(name, toolbox::HashName(name)) : Find(name, 0);
+}
+
+template <typename Record> Record *NamedList<Record>::Find(const char *name, std::uint64_t hash) {
     if (!name)
         return nullptr;
     if (Table()) {
-        auto match = table->Find(name);
+        auto match = table->Find(name, hash);
         if (match.count < 2)
             return static_cast<Record *>(match.record);
         // Several records share the name: the search decides which one.

@@ -82,11 +82,18 @@ bool AddSection(IniFile ini, IniSection *section) { return ini->sections.Insert(
 IniSection *LookupSection(IniFile ini, const char *name) {
     if (!ini || !name)
         return nullptr;
-    if (ini->lastSection && toolbox::NamesEqual(name, ini->lastSection->name))
+    // Where there are enough sections for a hash table, the name is hashed
+    // once, and a differing hash rules the last section out without a
+    // comparison of the names.
+    std::uint64_t hash = ini->sections.Hashed() ? toolbox::HashName(name) : 0;
+    if (ini->lastSection && (!hash || !ini->lastSectionHash || hash == ini->lastSectionHash) &&
+        toolbox::NamesEqual(name, ini->lastSection->name))
         return ini->lastSection;
-    IniSection *section = ini->sections.Find(name);
-    if (section)
+    IniSection *section = hash ? ini->sections.Find(name, hash) : ini->sections.Find(name);
+    if (section) {
         ini->lastSection = section;
+        ini->lastSectionHash = hash;
+    }
     return section;
 }
 

@@ -246,6 +246,43 @@ TEST(Object, ManySectionsWithTheCache) {
     EXPECT_EQ(Ini_NumberOfSections(ini.get()), 299);
 }
 
+// Among sections of one name a lookup returns the last one found while it
+// matches, even where the list now puts another of the name first: in short
+// lists, in hashed ones, and in lists that grew a hash table since.
+TEST(Object, TheLastSectionFoundWinsAmongNamesakes) {
+    struct Case {
+        int sectionsBefore, sectionsAfter;
+    } cases[] = {{0, 0}, {20, 0}, {0, 20}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sectionsBefore * 100 + c.sectionsAfter);
+        auto ini = NewIni();
+        auto addSections = [&](int count, const char *prefix) {
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(PutItem(ini.get(), (prefix + std::to_string(i)).c_str(), "k", "v", 0), 0);
+        };
+        addSections(c.sectionsBefore, "b");
+        ASSERT_EQ(PutItem(ini.get(), "Dup", "a", "first", 0), 0);
+        IniSection *second = ini::MakeSection("Dup", 3, false);
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(ini::AddSection(ini.get(), second));
+        ASSERT_EQ(PutItem(ini.get(), "b0", "k", "v", 0), 0); // another last section
+        IniSection *first = ini::LookupSection(ini.get(), "dup");
+        ASSERT_NE(first, second);
+        addSections(c.sectionsAfter, "a");
+
+        // Put the second namesake ahead of the first, as a sort may.
+        auto &list = ini->sections.list;
+        int firstAt = list.PositionOf(first), secondAt = list.PositionOf(second);
+        list.Replace(firstAt, second);
+        list.Replace(secondAt, first);
+        ini->sections.ListRewritten();
+
+        EXPECT_EQ(ini::LookupSection(ini.get(), " DUP "), first);
+        ini->lastSection = nullptr;
+        EXPECT_EQ(ini::LookupSection(ini.get(), "dup"), second);
+    }
+}
+
 // A GTK program runs in the user's locale; names must compare as in "C".
 TEST(Object, LatinOneLocaleDoesNotMergeNames) {
     if (!std::setlocale(LC_ALL, "de_DE.ISO-8859-1"))

@@ -114,10 +114,13 @@ void NameTable::Remove(const void *record) {
 }
 
 NameTable::Match NameTable::Find(const char *name) const {
+    return name ? Find(name, HashName(name)) : Match{nullptr, 0};
+}
+
+NameTable::Match NameTable::Find(const char *name, std::uint64_t hash) const {
     Match match{nullptr, 0};
     if (!slots_ || !name)
         return match;
-    std::uint64_t hash = HashName(name);
     long first = First(hash, name);
     if (first < 0)
         return match;

@@ -35,6 +35,8 @@ class NameTable {
         int count;    // how many records carry the name, counting at most 2
     };
     Match Find(const char *name) const;
+    // The same, for a caller that already holds HashName(name).
+    Match Find(const char *name, std::uint64_t hash) const;
 
   private:
     struct Slot {

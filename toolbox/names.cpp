@@ -90,19 +90,39 @@ inline std::uint64_t Mix(std::uint64_t h) {
     return h;
 }
 
+// The 1 to 8 bytes at p as one word.  Overlapping fixed-size loads avoid a
+// byte loop or a call; the word depends only on the bytes and their count.
+inline std::uint64_t LoadShort(const unsigned char *p, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | std::uint64_t(high) << 8 * (n - 4);
+    }
+    return p[0] | std::uint64_t(p[n / 2]) << 8 | std::uint64_t(p[n - 1]) << 16;
+}
+
 std::uint64_t HashSingleByte(const char *name) {
-    Span span = TrimSpace(name);
-    std::uint64_t h = span.length * 0x9E3779B97F4A7C15ull;
+    auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
+    std::size_t n = std::strlen(reinterpret_cast<const char *>(p));
+    while (n > 0 && IsSpace(p[n - 1]))
+        --n;
+    std::uint64_t h = n * 0x9E3779B97F4A7C15ull;
     std::size_t i = 0;
-    for (; i + 8 <= span.length; i += 8) {
+    for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
-        std::memcpy(&word, span.begin + i, 8);
+        std::memcpy(&word, p + i, 8);
         h = (h ^ FoldWord(word)) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 29;
     }
-    if (i < span.length) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, span.begin + i, span.length - i);
+    if (i < n) {
+        std::uint64_t word;
+        if (n >= 8) { // the last eight bytes, shifted down to the ones not yet taken
+            std::memcpy(&word, p + n - 8, 8);
+            word >>= 8 * (8 - (n - i));
+        } else {
+            word = LoadShort(p, n);
+        }
         h = (h ^ FoldWord(word)) * 0x9E3779B97F4A7C15ull;
     }
     return Mix(h);
