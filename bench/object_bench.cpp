@@ -7,19 +7,25 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "model.h"
+#include "warm_heap.h"
 
 namespace {
 
 std::vector<std::string> Tags(int n, bool shuffled) {
     std::vector<std::string> tags;
     tags.reserve(n);
-    for (int i = 0; i < n; ++i)
-        tags.push_back("key" + std::to_string(i));
+    // Zero-padded, so that the unshuffled tags are in name order.
+    char tag[16];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(tag, sizeof tag, "key%06d", i);
+        tags.push_back(tag);
+    }
     if (shuffled)
         std::shuffle(tags.begin(), tags.end(), std::mt19937(42));
     return tags;
@@ -96,4 +102,10 @@ BENCHMARK_CAPTURE(SetwickLookups, unsorted, 0)->Arg(25)->Arg(10000);
 BENCHMARK_CAPTURE(SetwickLookups, sorted, 1)->Arg(25)->Arg(10000);
 BENCHMARK(GKeyFileLookups)->Arg(25)->Arg(10000);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    KeepFreedMemory();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "model.h"
+#include "warm_heap.h"
 
 namespace {
 
@@ -263,11 +264,7 @@ void RegisterAll() {
 } // namespace
 
 int main(int argc, char **argv) {
-    // Freed memory stays with the process: on these machines the first
-    // touch of a fresh page is slow, and it would be paid anew by every
-    // iteration of every reader.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    KeepFreedMemory();
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

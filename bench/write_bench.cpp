@@ -21,6 +21,8 @@
 
 #include <setwick/ini.h>
 
+#include "warm_heap.h"
+
 namespace {
 
 constexpr int kSections = 200;
@@ -204,4 +206,10 @@ struct Cleanup {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    KeepFreedMemory();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,13 @@
+// On these machines the first touch of a fresh memory page is unusually
+// slow.  A benchmark that builds and frees a large structure in every
+// iteration would pay it anew each time, and measure the kernel rather than
+// the code, whenever glibc hands freed memory back to the system.  Keeping
+// freed memory in the process keeps the heap warm from one iteration to the
+// next, for every library measured alike.
+#pragma once
+#include <malloc.h>
+
+inline void KeepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+}
