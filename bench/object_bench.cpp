@@ -102,10 +102,4 @@ BENCHMARK_CAPTURE(SetwickLookups, unsorted, 0)->Arg(25)->Arg(10000);
 BENCHMARK_CAPTURE(SetwickLookups, sorted, 1)->Arg(25)->Arg(10000);
 BENCHMARK(GKeyFileLookups)->Arg(25)->Arg(10000);
 
-int main(int argc, char **argv) {
-    KeepFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }

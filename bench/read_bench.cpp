@@ -264,11 +264,8 @@ void RegisterAll() {
 } // namespace
 
 int main(int argc, char **argv) {
-    KeepFreedMemory();
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarksOnWarmHeap(argc, argv);
     for (const Shape &shape : kShapes) {
         std::remove(FileOf(shape).path.c_str());
         std::remove(FileOf(shape).hashCommentPath.c_str());

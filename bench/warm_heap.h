@@ -5,9 +5,15 @@
 // freed memory in the process keeps the heap warm from one iteration to the
 // next, for every library measured alike.
 #pragma once
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 
-inline void KeepFreedMemory() {
+// Runs the registered benchmarks, as BENCHMARK_MAIN would, on a warm heap.
+inline int RunBenchmarksOnWarmHeap(int argc, char **argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -206,10 +206,4 @@ struct Cleanup {
 
 } // namespace
 
-int main(int argc, char **argv) {
-    KeepFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }
