@@ -15,7 +15,7 @@ const char kPanelResource[] = "Setwick.ui";
 const int kDefaultTop = 29;
 const int kDefaultLeft = 5;
 
-const UiControlSpec kControls[] = {
+const UiExpectedControl kControls[] = {
     {PANEL_STRSTRING, UiControl_Text, SETWICK_TEXT_SIZE - 1},
     {PANEL_BSPOWER, UiControl_Switch, 0},
     {PANEL_POWERINDICATOR, UiControl_Indicator, 0},
@@ -24,7 +24,7 @@ const UiControlSpec kControls[] = {
 };
 
 // The only functions a panel resource can name.
-const UiCallbackSpec kCallbacks[] = {
+const UiNamedCallback kCallbacks[] = {
     {"PanelCB", PanelCB, nullptr}, {"strSTRING", nullptr, strSTRING},           {"bsPower", nullptr, bsPower},
     {"chkOpt1", nullptr, chkOpt1}, {"numSettingTime", nullptr, numSettingTime},
 };

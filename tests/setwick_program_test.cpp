@@ -43,7 +43,7 @@ struct StandIn {
 
 StandIn *standIn = nullptr;
 
-const UiControlSpec *Spec(int control) {
+const UiExpectedControl *ExpectedControl(int control) {
     const UiProgramResources *resources = Ui_ProgramResources();
     for (size_t i = 0; i < resources->controlCount; ++i)
         if (resources->controls[i].control == control)
@@ -51,7 +51,7 @@ const UiControlSpec *Spec(int control) {
     return nullptr;
 }
 
-const UiCallbackSpec *Callback(const char *name) {
+const UiNamedCallback *Callback(const char *name) {
     const UiProgramResources *resources = Ui_ProgramResources();
     for (size_t i = 0; i < resources->callbackCount; ++i)
         if (strcmp(resources->callbacks[i].name, name) == 0)
@@ -89,14 +89,14 @@ int SetPanelPos(int panel, int top, int left) {
 int SetCtrlAttribute(int panel, int control, int attribute, ...) {
     EXPECT_EQ(panel, standIn->loadResult);
     EXPECT_EQ(attribute, ATTR_CTRL_VAL);
-    const UiControlSpec *spec = Spec(control);
-    if (spec == nullptr)
+    const UiExpectedControl *expected = ExpectedControl(control);
+    if (expected == nullptr)
         return UiError_InvalidControl;
     va_list arguments;
     va_start(arguments, attribute);
     Value &value = standIn->controls[control];
     std::string shown;
-    switch (spec->kind) {
+    switch (expected->kind) {
     case UiControl_Text: shown = value.text = va_arg(arguments, const char *); break;
     case UiControl_Number: value.real = va_arg(arguments, double), shown = Format(value.real); break;
     default: value.number = va_arg(arguments, int), shown = std::to_string(value.number); break;
@@ -109,14 +109,14 @@ int SetCtrlAttribute(int panel, int control, int attribute, ...) {
 int GetCtrlAttribute(int panel, int control, int attribute, void *out) {
     EXPECT_EQ(panel, standIn->loadResult);
     EXPECT_EQ(attribute, ATTR_CTRL_VAL);
-    const UiControlSpec *spec = Spec(control);
-    if (spec == nullptr)
+    const UiExpectedControl *expected = ExpectedControl(control);
+    if (expected == nullptr)
         return UiError_InvalidControl;
     const Value &value = standIn->controls[control];
-    switch (spec->kind) {
+    switch (expected->kind) {
     case UiControl_Text: {
         // As the real layer: never more than the control's byte limit.
-        size_t length = std::min(value.text.size(), static_cast<size_t>(spec->maxTextBytes));
+        size_t length = std::min(value.text.size(), static_cast<size_t>(expected->maxTextBytes));
         memcpy(out, value.text.data(), length);
         static_cast<char *>(out)[length] = '\0';
         break;

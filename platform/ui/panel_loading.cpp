@@ -16,7 +16,7 @@ namespace {
 
 struct NamedCallback {
     GObject *object;
-    const UiCallbackSpec *callback;
+    const UiNamedCallback *callback;
 };
 
 struct Connections {
@@ -25,7 +25,7 @@ struct Connections {
     bool unknownName = false;
 };
 
-const UiCallbackSpec *FindCallback(const UiProgramResources &resources, const char *name) {
+const UiNamedCallback *FindCallback(const UiProgramResources &resources, const char *name) {
     for (size_t i = 0; i < resources.callbackCount; ++i)
         if (strcmp(resources.callbacks[i].name, name) == 0)
             return &resources.callbacks[i];
@@ -35,7 +35,7 @@ const UiCallbackSpec *FindCallback(const UiProgramResources &resources, const ch
 void CollectConnection(GtkBuilder *, GObject *object, const gchar *, const gchar *handlerName, GObject *, GConnectFlags,
                        gpointer data) {
     auto *connections = static_cast<Connections *>(data);
-    const UiCallbackSpec *callback = FindCallback(*connections->resources, handlerName);
+    const UiNamedCallback *callback = FindCallback(*connections->resources, handlerName);
     if (callback == nullptr)
         connections->unknownName = true;
     else
@@ -68,17 +68,17 @@ bool TakeObjects(ui::Panel &panel, int resourceId, const Connections &connection
         return false;
     panel.window = GTK_WINDOW(window);
     for (size_t i = 0; i < resources.controlCount; ++i) {
-        const UiControlSpec &spec = resources.controls[i];
-        GObject *object = ObjectById(panel.builder, "control", spec.control);
-        if (object == nullptr || !HasKind(object, spec.kind) ||
+        const UiExpectedControl &expected = resources.controls[i];
+        GObject *object = ObjectById(panel.builder, "control", expected.control);
+        if (object == nullptr || !HasKind(object, expected.kind) ||
             !gtk_widget_is_ancestor(GTK_WIDGET(object), GTK_WIDGET(window)))
             return false;
         auto control = std::make_unique<ui::Control>();
         control->panel = &panel;
-        control->id = spec.control;
-        control->kind = spec.kind;
+        control->id = expected.control;
+        control->kind = expected.kind;
         control->widget = GTK_WIDGET(object);
-        control->maxTextBytes = spec.maxTextBytes;
+        control->maxTextBytes = expected.maxTextBytes;
         panel.controls.push_back(std::move(control));
     }
     for (const NamedCallback &named : connections.named) {

@@ -46,28 +46,28 @@ typedef enum UiControlKind {
     UiControl_Number
 } UiControlKind;
 
-typedef struct UiControlSpec {
+typedef struct UiExpectedControl {
     int control;
     UiControlKind kind;
     int maxTextBytes; /* text controls: the most bytes a value may hold, without the terminating zero */
-} UiControlSpec;
+} UiExpectedControl;
 
 /* A callback that a panel resource may name: exactly one of the two
    function pointers is set. */
-typedef struct UiCallbackSpec {
+typedef struct UiNamedCallback {
     const char *name;
     PanelCallbackPtr panelCallback;
     CtrlCallbackPtr controlCallback;
-} UiCallbackSpec;
+} UiNamedCallback;
 
 /* Everything a program expects of its panel resource: the panel's
    identifier, its controls and the callbacks the resource may name.  Names
    in a resource are resolved through this table alone. */
 typedef struct UiProgramResources {
     int panel;
-    const UiControlSpec *controls;
+    const UiExpectedControl *controls;
     size_t controlCount;
-    const UiCallbackSpec *callbacks;
+    const UiNamedCallback *callbacks;
     size_t callbackCount;
 } UiProgramResources;
 

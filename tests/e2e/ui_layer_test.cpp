@@ -28,11 +28,11 @@ int OnControl(int, int control, int event, void *, int, int) {
     return 0;
 }
 
-const UiControlSpec kControls[] = {
+const UiExpectedControl kControls[] = {
     {2, UiControl_Text, 9},     {3, UiControl_Switch, 0}, {4, UiControl_Indicator, 0},
     {5, UiControl_CheckBox, 0}, {6, UiControl_Number, 0},
 };
-const UiCallbackSpec kCallbacks[] = {
+const UiNamedCallback kCallbacks[] = {
     {"onPanel", OnPanel, nullptr},
     {"onControl", nullptr, OnControl},
 };
