@@ -11,8 +11,8 @@
 #endif
 
 #include "model.h"
-#include "toolbox/ascii.h"
 #include "toolbox/memory.h"
+#include "toolbox/numbers.h"
 
 namespace {
 
@@ -167,10 +167,9 @@ int LineFile_ReadNonEmpty(LineFile lineFile, char *buffer, unsigned int maxChars
             *charsRead = stored;
         if (result < 0 || *endOfFile)
             break;
-        bool blank = true;
-        for (int i = 0; i < stored && blank; ++i)
-            blank = toolbox::IsSpace(static_cast<unsigned char>(buffer[i]));
-        if (!blank)
+        // A line holds no NUL (one ends it), so the terminated buffer is
+        // the whole line.
+        if (toolbox::HasNonWhiteSpace(buffer))
             break;
         skipped += stored + lineFile->extraTerminators + 1;
     }

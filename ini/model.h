@@ -107,6 +107,15 @@ struct IniFileRecord {
 
 namespace ini {
 
+// What reading and writing agree on: the longest line the reader takes
+// whole, the longest section name or tag an object holds (longer ones are
+// cut), and the mark between a tag and the number of one piece of a long
+// value ("tag Line0001").
+constexpr std::size_t kMaxLineLength = 1024;
+constexpr std::size_t kMaxNameLength = 255;
+constexpr char kPieceMark[] = " Line";
+constexpr std::size_t kPieceMarkLength = sizeof kPieceMark - 1;
+
 inline const char *RecordName(const IniItem *item) { return item->tag; }
 inline const char *RecordName(const IniSection *section) { return section->name; }
 

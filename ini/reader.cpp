@@ -15,9 +15,10 @@
 
 namespace {
 
-constexpr int kMaxLineChars = 1024;
-// Longer section names and tags are cut to this many bytes.
-constexpr std::size_t kMaxNameBytes = 255;
+using ini::kMaxLineLength;
+using ini::kMaxNameLength;
+using ini::kPieceMark;
+using ini::kPieceMarkLength;
 
 // Where the reader's lines come from: the caller's line function, or a
 // LineFile read directly.  Delivers one line and its length, or sets the end
@@ -41,25 +42,11 @@ inline toolbox::Span Trim(const char *begin, const char *end, bool multiByte) {
     return {begin, static_cast<std::size_t>(end - begin)};
 }
 
-// The name cut to at most kMaxNameBytes, never inside a double-byte
+// The name cut to at most kMaxNameLength, never inside a double-byte
 // character.  The cut may leave white space at the end, which the record's
 // own trimming removes.
-toolbox::Span CutName(toolbox::Span name, bool multiByte) {
-    if (name.length <= kMaxNameBytes)
-        return name;
-    std::size_t kept = kMaxNameBytes;
-    if (multiByte) {
-        const char *end = name.begin + name.length;
-        kept = 0;
-        for (const char *p = name.begin;;) {
-            std::size_t width = IsLead(p, end, true) ? 2 : 1;
-            if (kept + width > kMaxNameBytes)
-                break;
-            kept += width;
-            p += width;
-        }
-    }
-    return {name.begin, kept};
+toolbox::Span CutName(toolbox::Span name) {
+    return {name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength)};
 }
 
 // Comment lines waiting for the record they belong to, joined by CR LF.
@@ -141,7 +128,7 @@ class TextReader {
 };
 
 int TextReader::ReadAll(NextLine next, void *source) {
-    char line[kMaxLineChars + 1];
+    char line[kMaxLineLength + 1];
     bool firstLine = true;
     // Set once: a line function that stores no number keeps the last one.
     int endOfFile = 0, number = 0;
@@ -234,9 +221,9 @@ const char *TextReader::FindSeparator(const char *p, const char *end) const {
 }
 
 int TextReader::TakeHeader(toolbox::Span name, int number) {
-    name = CutName(name, multiByte_);
+    name = CutName(name);
     if (ini_->sectionFilter) {
-        char trimmed[kMaxNameBytes + 1];
+        char trimmed[kMaxNameLength + 1];
         toolbox::Span kept = Trim(name.begin, name.begin + name.length, multiByte_);
         std::memcpy(trimmed, kept.begin, kept.length);
         trimmed[kept.length] = '\0';
@@ -264,7 +251,7 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
         pending_.Discard();
         return 0;
     }
-    tag = CutName(tag, multiByte_);
+    tag = CutName(tag);
     IniItem *item = ini::MakeItem(tag.begin, tag.length, value.begin, value.length, true);
     if (!item)
         return IniError_OutOfMemory;
@@ -289,9 +276,10 @@ int PieceNumber(const char *tag) {
     const char *digits = tag + std::strlen(tag);
     while (digits > tag && toolbox::IsDigit(static_cast<unsigned char>(digits[-1])))
         --digits;
-    if (*digits == '\0' || digits - tag < 5 || std::memcmp(digits - 5, " Line", 5) != 0)
+    if (*digits == '\0' || digits - tag < static_cast<std::ptrdiff_t>(kPieceMarkLength) ||
+        std::memcmp(digits - kPieceMarkLength, kPieceMark, kPieceMarkLength) != 0)
         return -1;
-    const char *mark = std::strstr(tag, " Line");
+    const char *mark = std::strstr(tag, kPieceMark);
     if (mark != digits - 5)
         return -1;
     long long number = 0;
@@ -323,7 +311,7 @@ IniItem *JoinRun(const toolbox::PointerList &items, int first, int last) {
         end += length;
     }
     auto head = static_cast<IniItem *>(items.At(first));
-    auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, " Line") - head->tag);
+    auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, kPieceMark) - head->tag);
     IniItem *item = ini::MakeItem(head->tag, baseLength, joined, total, false);
     toolbox::Release(joined);
     if (item) {
@@ -392,10 +380,10 @@ struct CallerLines {
 int NextCallerLine(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
     auto caller = static_cast<CallerLines *>(source);
     line[0] = '\0';
-    int result = caller->reader(caller->callbackData, line, kMaxLineChars, endOfFile, lineNumber);
+    int result = caller->reader(caller->callbackData, line, kMaxLineLength, endOfFile, lineNumber);
     // A line function that overruns its limit or forgets the terminator
     // still leaves a bounded text.
-    line[kMaxLineChars] = '\0';
+    line[kMaxLineLength] = '\0';
     *length = std::strlen(line);
     return result;
 }
@@ -403,7 +391,7 @@ int NextCallerLine(void *source, char *line, std::size_t *length, int *endOfFile
 int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
     auto lineFile = static_cast<LineFile>(source);
     int stored = 0;
-    int result = LineFile_Read(lineFile, line, kMaxLineChars, &stored, endOfFile);
+    int result = LineFile_Read(lineFile, line, kMaxLineLength, &stored, endOfFile);
     *length = static_cast<std::size_t>(stored);
     *lineNumber = LineFile_NumLinesRead(lineFile);
     return result;

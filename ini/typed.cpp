@@ -3,7 +3,6 @@
 // place and allocate nothing (Ini_GetData excepted, which hands out a block).
 #include <charconv>
 #include <cstring>
-#include <limits>
 
 #include "model.h"
 #include "toolbox/ascii.h"
@@ -115,16 +114,8 @@ int Ini_GetDouble(IniFile ini, const char *section, const char *tag, double *val
     int found = FindForOutput(ini, section, tag, value, &text);
     if (found != 1)
         return found;
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-    if (EqualsIgnoringCase(text, "Inf") || EqualsIgnoringCase(text, "+Inf")) {
-        *value = infinity;
-        return 1;
-    }
-    if (EqualsIgnoringCase(text, "-Inf")) {
-        *value = -infinity;
-        return 1;
-    }
     // The output takes the converted value even when the text is refused.
+    // The words Inf, +Inf and -Inf, in any case, are numbers to the parser.
     return toolbox::ParseDouble(text, value) ? 1 : IniError_InvalidFloatingPointNumber;
 }
 

@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "model.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "toolbox/file_routines.h"
 #include "toolbox/memory.h"
+#include "toolbox/names.h"
 
 namespace {
 
@@ -27,30 +27,13 @@ static_assert(toolbox::file_code::kRenameFailed == IniError_RenameFailed);
 static_assert(toolbox::file_code::kNoFreeTempFileName == IniError_NoFreeTempFileName);
 static_assert(toolbox::file_code::kTempFileNotCreated == IniError_TempFileNotCreated);
 
-// The longest line the reader takes whole, and the longest tag it holds.
-constexpr std::size_t kMaxLineLength = 1024;
-constexpr std::size_t kMaxTagLength = 255;
+using ini::kMaxLineLength;
+using ini::kPieceMarkLength;
+constexpr std::size_t kMaxTagLength = ini::kMaxNameLength;
 // Room left in a piece tag for the base tag: " Line" and four digits fill
 // the rest of it; with more digits the base tag gives way further.
 constexpr std::size_t kMaxPieceBaseLength = 246;
-constexpr std::size_t kPieceMarkLength = sizeof " Line" - 1;
 constexpr std::size_t kStreamBufferSize = 16384;
-
-// The longest start of `text` that holds at most `limit` bytes and ends
-// between two characters: in multi-byte mode a double-byte character is never
-// split.  `length` is the text's length.
-std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit) {
-    if (!platform::IsMultiByte())
-        return std::min(length, limit);
-    std::size_t end = 0;
-    while (end < length) {
-        std::size_t width = platform::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < length ? 2 : 1;
-        if (end + width > limit)
-            break;
-        end += width;
-    }
-    return end;
-}
 
 std::size_t DecimalDigits(std::size_t number) {
     std::size_t digits = 1;
@@ -87,7 +70,7 @@ class ItemLines {
     bool Put(const IniItem &item) {
         if (item.comment && !output_.Put(item.comment))
             return false;
-        std::size_t tagLength = WholeCharacters(item.tag, std::strlen(item.tag), kMaxTagLength);
+        std::size_t tagLength = toolbox::WholeCharacters(item.tag, std::strlen(item.tag), kMaxTagLength);
         std::size_t valueLength = std::strlen(item.value);
         std::size_t maximum = ini_.maxValueLineLength > 0 ? static_cast<std::size_t>(ini_.maxValueLineLength) : 0;
         bool withinMaximum = maximum == 0 || valueLength <= maximum;
@@ -114,9 +97,9 @@ class ItemLines {
             // once the number outgrows four digits.
             std::size_t digits = std::max<std::size_t>(DecimalDigits(number), 4);
             std::size_t baseRoom = std::min(kMaxPieceBaseLength, kMaxTagLength - kPieceMarkLength - digits);
-            int baseLength = static_cast<int>(WholeCharacters(item.tag, tagLength, baseRoom));
-            int pieceTagLength =
-                std::snprintf(pieceTag_, sizeof pieceTag_, "%.*s Line%04zu", baseLength, item.tag, number);
+            int baseLength = static_cast<int>(toolbox::WholeCharacters(item.tag, tagLength, baseRoom));
+            int pieceTagLength = std::snprintf(pieceTag_, sizeof pieceTag_, "%.*s%s%04zu", baseLength, item.tag,
+                                               ini::kPieceMark, number);
             std::size_t take = std::min(remaining, Budget(pieceTagLength, item.quoted));
             if (maximum > 0)
                 take = std::min(take, maximum);
@@ -134,8 +117,8 @@ class ItemLines {
     // byte.  When not even one character fits the maximum, the piece is that
     // one character.
     static std::size_t PieceLength(const char *next, std::size_t remaining, std::size_t take) {
-        std::size_t whole = WholeCharacters(next, remaining, take);
-        return whole > 0 ? whole : WholeCharacters(next, remaining, 2);
+        std::size_t whole = toolbox::WholeCharacters(next, remaining, take);
+        return whole > 0 ? whole : toolbox::WholeCharacters(next, remaining, 2);
     }
 
     bool PutLine(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength, int quoted) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ascii.h"
+#include "names.h"
 #include "platform/codepage.h"
 
 namespace toolbox {
@@ -112,20 +113,7 @@ std::size_t UnescapeText(const char *text, char *out) {
 }
 
 std::size_t BoundedCopy(char *buffer, std::size_t bufferSize, const char *text, std::size_t length) {
-    std::size_t count = length;
-    if (length + 1 > bufferSize) {
-        count = bufferSize - 1;
-        if (platform::IsMultiByte()) {
-            // Walk whole characters, so that a trail byte whose value lies in
-            // the lead range is never taken for the start of a character.
-            auto p = reinterpret_cast<const unsigned char *>(text);
-            std::size_t i = 0;
-            while (i < count)
-                i += (platform::IsLeadByte(p[i]) && i + 1 < length) ? 2 : 1;
-            if (i > count)
-                count -= 1;
-        }
-    }
+    std::size_t count = WholeCharacters(text, length, bufferSize - 1);
     std::memcpy(buffer, text, count);
     buffer[count] = '\0';
     return count;

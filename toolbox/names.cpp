@@ -18,8 +18,9 @@ struct Character {
     int width;
 };
 
-inline Character NextCharacter(const unsigned char *p, bool multiByte) {
-    if (multiByte && platform::IsLeadByte(p[0]) && p[1] != 0)
+// Multi-byte mode only: single-byte names never need the pairing.
+inline Character NextCharacter(const unsigned char *p) {
+    if (platform::IsLeadByte(p[0]) && p[1] != 0)
         return {unsigned(p[0]) * 256u + p[1], 2};
     return {ToUpper(p[0]), 1};
 }
@@ -32,18 +33,14 @@ inline const unsigned char *SkipSpace(const unsigned char *p) {
 
 inline bool OnlySpaceFollows(const unsigned char *p) { return *SkipSpace(p) == 0; }
 
-} // namespace
-
-namespace {
-
 int CompareMultiByte(const unsigned char *p, const unsigned char *q) {
     for (;;) {
         if (*p == 0)
             return OnlySpaceFollows(q) ? 0 : -1;
         if (*q == 0)
             return OnlySpaceFollows(p) ? 0 : 1;
-        Character c = NextCharacter(p, true);
-        Character d = NextCharacter(q, true);
+        Character c = NextCharacter(p);
+        Character d = NextCharacter(q);
         if (c.value != d.value)
             return c.value < d.value ? -1 : 1;
         p += c.width;
@@ -136,7 +133,7 @@ std::uint64_t HashMultiByte(const char *name) {
     std::uint64_t committed = running;
     auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
     while (*p) {
-        Character c = NextCharacter(p, true);
+        Character c = NextCharacter(p);
         running = (running ^ c.value) * 1099511628211ull;
         if (c.width == 2 || !IsSpace(*p))
             committed = running;
@@ -183,6 +180,19 @@ Span TrimSpace(const char *text, std::size_t length) {
         end = last;
     }
     return {reinterpret_cast<const char *>(begin), static_cast<std::size_t>(end - begin)};
+}
+
+std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit) {
+    if (!platform::IsMultiByte())
+        return length < limit ? length : limit;
+    std::size_t end = 0;
+    while (end < length) {
+        std::size_t width = platform::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < length ? 2 : 1;
+        if (end + width > limit)
+            break;
+        end += width;
+    }
+    return end;
 }
 
 Span TrimSpace(const char *text) { return TrimSpace(text, std::char_traits<char>::length(text)); }

@@ -37,4 +37,9 @@ struct Span {
 Span TrimSpace(const char *text);
 Span TrimSpace(const char *text, std::size_t length);
 
+// The longest start of `text` (of `length` bytes) that holds at most `limit`
+// bytes and ends between two characters: in multi-byte mode a double-byte
+// character is never split.
+std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit);
+
 } // namespace toolbox

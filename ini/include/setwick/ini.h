@@ -12,7 +12,7 @@
  *     (and parsed) and 0 when missing; flag and length setters return the
  *     previous setting.
  *   - A null object handle gives IniError_NullArgument, except that the
- *     existence and count queries give 0.
+ *     existence queries and Ini_NumberOfItems give 0.
  *   - Section names and tags compare case-insensitively, ignoring white space
  *     before and after them.
  *   - Texts handed out by pointer are borrowed from the object; texts from the
