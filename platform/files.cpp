@@ -19,11 +19,9 @@ constexpr int kMaxLinksFollowed = 40;
 
 void Describe(const struct stat &status, FileInfo *info) {
     info->regular = S_ISREG(status.st_mode);
-    info->symbolicLink = S_ISLNK(status.st_mode);
     info->mode = status.st_mode & 07777;
     info->owner = status.st_uid;
     info->group = status.st_gid;
-    info->size = status.st_size;
 }
 
 } // namespace
@@ -40,6 +38,17 @@ int GetFileInfo(const char *path, FileInfo *info) {
 std::size_t DirectoryLength(const char *path) {
     const char *slash = std::strrchr(path, '/');
     return slash ? static_cast<std::size_t>(slash - path) + 1 : 0;
+}
+
+int DirectoryPath(const char *path, char *folder, std::size_t size) {
+    std::size_t length = DirectoryLength(path);
+    if (length == 0)
+        path = ".", length = 1;
+    if (length >= size)
+        return ENAMETOOLONG;
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return 0;
 }
 
 int ResolveSymbolicLinks(const char *path, char *resolved, std::size_t size) {
@@ -94,17 +103,11 @@ void CopyOwnerAndMode(int descriptor, const FileInfo &like) {
 
 int SyncFile(int descriptor) { return fsync(descriptor) == 0 ? 0 : errno; }
 
-int SyncDirectory(const char *directory, std::size_t length) {
-    char path[PATH_MAX];
-    if (length >= sizeof path)
-        return ENAMETOOLONG;
-    if (length == 0)
-        std::strcpy(path, ".");
-    else {
-        std::memcpy(path, directory, length);
-        path[length] = '\0';
-    }
-    int descriptor = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int SyncDirectoryOf(const char *path) {
+    char folder[PATH_MAX];
+    if (int error = DirectoryPath(path, folder, sizeof folder))
+        return error;
+    int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return errno;
     int result = fsync(descriptor) == 0 ? 0 : errno;

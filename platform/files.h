@@ -11,11 +11,9 @@ namespace platform {
 
 struct FileInfo {
     bool regular; // a plain file (not a directory, device, pipe or link)
-    bool symbolicLink;
-    mode_t mode; // permission bits, with set-id and sticky bits
+    mode_t mode;  // permission bits, with set-id and sticky bits
     uid_t owner;
     gid_t group;
-    off_t size;
 };
 
 // 1 when something exists under the path (a symbolic link counts, whether or
@@ -26,6 +24,10 @@ int GetFileInfo(const char *path, FileInfo *info);
 // Length of the directory part of a path, its last slash included: 4 for
 // "a/b/c.ini", 0 for a bare file name (the current directory).
 std::size_t DirectoryLength(const char *path);
+
+// The directory part of a path as a path of its own ("." for a bare file
+// name), written into `folder` (`size` bytes).  0, or ENAMETOOLONG.
+int DirectoryPath(const char *path, char *folder, std::size_t size);
 
 // Where a path ends up once symbolic links in its last component are
 // followed, written into `resolved` (`size` bytes).  0, or an errno: ELOOP
@@ -49,10 +51,9 @@ void CopyOwnerAndMode(int descriptor, const FileInfo &like);
 
 // Writes the file's data to the device.  0, or an errno.
 int SyncFile(int descriptor);
-// Makes the directory's entries (a rename into it) durable.  `directory` is
-// `length` bytes of a path; 0 bytes means the current directory.  0, or an
-// errno.
-int SyncDirectory(const char *directory, std::size_t length);
+// Makes the entries of the directory holding `path` (a rename into it)
+// durable.  0, or an errno.
+int SyncDirectoryOf(const char *path);
 
 // Replaces `to` with `from` in one step.  0, or an errno.
 int RenameFile(const char *from, const char *to);

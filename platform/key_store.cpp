@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -94,15 +95,11 @@ KeyResult MakeFolders(char *path) {
 
 // Whether the folder holding `path` lets us make the rollback journal beside it.
 int FolderWritable(const char *path) {
-    const char *slash = std::strrchr(path, '/');
-    if (!slash)
-        return access(".", W_OK);
-    if (slash == path)
-        return access("/", W_OK);
     char folder[PATH_MAX];
-    std::size_t length = static_cast<std::size_t>(slash - path);
-    std::memcpy(folder, path, length);
-    folder[length] = '\0';
+    if (int error = platform::DirectoryPath(path, folder, sizeof folder)) {
+        errno = error;
+        return -1;
+    }
     return access(folder, W_OK);
 }
 

@@ -125,7 +125,7 @@ int DeleteAndRename(const char *tempPath, const char *targetPath) {
         return CodeForRenameError(error);
     // The new content is the target's from here on, whatever the sync says;
     // a failure to sync is not a failure to replace.
-    platform::SyncDirectory(targetPath, platform::DirectoryLength(targetPath));
+    platform::SyncDirectoryOf(targetPath);
     return 0;
 }
 
