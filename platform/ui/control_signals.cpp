@@ -10,7 +10,7 @@
 
 namespace {
 
-bool UserAction(const ui::Panel &panel) { return panel.programChanges == 0 && !panel.discarding; }
+bool UserAction(const ui::Panel &panel) { return panel.programChanges == 0; }
 
 void Commit(ui::Control &control) {
     if (!UserAction(*control.panel) || control.callback == nullptr)
@@ -101,7 +101,7 @@ gboolean OnIndicatorDraw(GtkWidget *widget, cairo_t *cr, gpointer data) {
 
 gboolean OnWindowDelete(GtkWidget *, GdkEvent *, gpointer data) {
     auto &panel = *static_cast<ui::Panel *>(data);
-    if (!panel.discarding && panel.callback != nullptr)
+    if (panel.callback != nullptr)
         panel.callback(panel.handle, EVENT_CLOSE, nullptr, 0, 0);
     // The window stays until the program discards the panel: its position is
     // read after the event loop ends.

@@ -42,7 +42,6 @@ struct Panel {
     // Above zero while the program itself changes a control: GTK signals
     // raised then are no user action.
     int programChanges = 0;
-    bool discarding = false;
 };
 
 // Panels by handle; null for a handle that names no loaded panel.

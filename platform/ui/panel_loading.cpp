@@ -109,7 +109,6 @@ void DestroyBuiltWindows(GtkBuilder *builder) {
 
 // Stops every event first: nothing reaches a callback while the panel goes.
 void ReleasePanel(ui::Panel &panel) {
-    panel.discarding = true;
     for (auto &control : panel.controls)
         g_signal_handlers_disconnect_by_data(control->widget, control.get());
     if (panel.window != nullptr)
