@@ -19,7 +19,8 @@ std::string ModeInChild(const std::string &environment) {
     if (length <= 0)
         return "cannot find the test binary";
     self[length] = '\0';
-    std::string command = "env " + environment + " " + self + " --gtest_filter=CodePageProbe.Print 2>/dev/null";
+    std::string command = "env " + environment + " " + self +
+                          " --gtest_also_run_disabled_tests --gtest_filter=CodePageProbe.DISABLED_Print 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     std::string out;
     char line[256];
@@ -33,9 +34,10 @@ std::string ModeInChild(const std::string &environment) {
 
 } // namespace
 
-// Run in a child: takes the locale of the environment, as a program that sets
-// its locale before using the library does, then reports the mode.
-TEST(CodePageProbe, Print) {
+// Run only in a child, hence disabled: takes the locale of the environment,
+// as a program that sets its locale before using the library does, then
+// reports the mode.
+TEST(CodePageProbe, DISABLED_Print) {
     std::setlocale(LC_ALL, "");
     const auto &cp = platform::CodePage();
     std::printf("mode:%d:%d:%d:%d\n", cp.codePage, cp.lead[0x81], cp.lead[0xA0], cp.lead[0xFD]);
