@@ -95,8 +95,10 @@ void WriteFile(const std::string &path, const std::string &text) {
     std::fclose(out);
 }
 
+// The files made so far, by shape name.
+std::map<std::string, File> files;
+
 const File &FileOf(const Shape &shape) {
-    static std::map<std::string, File> files;
     auto found = files.find(shape.name);
     if (found != files.end())
         return found->second;
@@ -266,9 +268,9 @@ void RegisterAll() {
 int main(int argc, char **argv) {
     RegisterAll();
     RunBenchmarksOnWarmHeap(argc, argv);
-    for (const Shape &shape : kShapes) {
-        std::remove(FileOf(shape).path.c_str());
-        std::remove(FileOf(shape).hashCommentPath.c_str());
+    for (const auto &[name, file] : files) {
+        std::remove(file.path.c_str());
+        std::remove(file.hashCommentPath.c_str());
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "model.h"
+#include "warm_heap.h"
 
 namespace {
 
@@ -139,4 +140,4 @@ BENCHMARK(RegistryRead)->Arg(10)->Arg(100);
 BENCHMARK(FileRead)->Arg(10)->Arg(100);
 BENCHMARK(GKeyFileRead)->Arg(10)->Arg(100);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }

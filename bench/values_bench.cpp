@@ -11,6 +11,8 @@
 
 #include <setwick/ini.h>
 
+#include "warm_heap.h"
+
 namespace {
 
 constexpr int kItems = 20;
@@ -233,4 +235,4 @@ BENCHMARK(BM_Setwick_GetPointerToRawString);
 BENCHMARK(BM_Setwick_PutData64);
 BENCHMARK(BM_Setwick_GetData64);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }

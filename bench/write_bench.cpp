@@ -45,39 +45,52 @@ const std::vector<Entry> &Entries() {
     return entries;
 }
 
-// A directory of its own under /tmp for the files of this run.
+// A directory of its own under /tmp for the files of this run, made when
+// first needed; empty until then.
+std::string directory;
+
 const std::string &Directory() {
-    static const std::string directory = [] {
+    if (directory.empty()) {
         char pattern[] = "/tmp/write_bench.XXXXXX";
         if (!mkdtemp(pattern))
             std::abort();
-        return std::string(pattern);
-    }();
+        directory = pattern;
+    }
     return directory;
 }
 
 std::string PathFor(const char *name) { return Directory() + "/" + name; }
-
-// The file the "read from disk" benchmarks load, written once.
-const std::string &SourceFile() {
-    static const std::string path = [] {
-        std::string written = PathFor("source.ini");
-        IniFile ini = Ini_New(0);
-        for (const Entry &e : Entries())
-            Ini_PutRawString(ini, e.section.c_str(), e.tag.c_str(), e.value.c_str());
-        if (Ini_WriteToFile(ini, written.c_str()) != 0)
-            std::abort();
-        Ini_Dispose(ini);
-        return written;
-    }();
-    return path;
-}
 
 IniFile SetwickBuilt() {
     IniFile ini = Ini_New(0);
     for (const Entry &e : Entries())
         Ini_PutRawString(ini, e.section.c_str(), e.tag.c_str(), e.value.c_str());
     return ini;
+}
+
+void SimpleIniBuilt(CSimpleIniA &ini) {
+    for (const Entry &e : Entries())
+        ini.SetValue(e.section.c_str(), e.tag.c_str(), e.value.c_str());
+}
+
+GKeyFile *GKeyFileBuilt() {
+    GKeyFile *file = g_key_file_new();
+    for (const Entry &e : Entries())
+        g_key_file_set_value(file, e.section.c_str(), e.tag.c_str(), e.value.c_str());
+    return file;
+}
+
+// The file the "read from disk" benchmarks load, written once.
+const std::string &SourceFile() {
+    static const std::string path = [] {
+        std::string written = PathFor("source.ini");
+        IniFile ini = SetwickBuilt();
+        if (Ini_WriteToFile(ini, written.c_str()) != 0)
+            std::abort();
+        Ini_Dispose(ini);
+        return written;
+    }();
+    return path;
 }
 
 IniFile SetwickRead() {
@@ -114,17 +127,11 @@ void BM_Built_Setwick(benchmark::State &state) { SetwickSave(state, SetwickBuilt
 
 void BM_Built_SimpleIni(benchmark::State &state) {
     CSimpleIniA ini;
-    for (const Entry &e : Entries())
-        ini.SetValue(e.section.c_str(), e.tag.c_str(), e.value.c_str());
+    SimpleIniBuilt(ini);
     SimpleIniSave(state, ini);
 }
 
-void BM_Built_GKeyFile(benchmark::State &state) {
-    GKeyFile *file = g_key_file_new();
-    for (const Entry &e : Entries())
-        g_key_file_set_value(file, e.section.c_str(), e.tag.c_str(), e.value.c_str());
-    GKeyFileSave(state, file);
-}
+void BM_Built_GKeyFile(benchmark::State &state) { GKeyFileSave(state, GKeyFileBuilt()); }
 
 void BM_Read_Setwick(benchmark::State &state) { SetwickSave(state, SetwickRead()); }
 
@@ -142,27 +149,26 @@ void BM_Read_GKeyFile(benchmark::State &state) {
     GKeyFileSave(state, file);
 }
 
-// The text alone: into a counting line function, into a string, into a
-// string.
-int CountBytes(void *total, const char *line) {
-    *static_cast<std::size_t *>(total) += std::char_traits<char>::length(line) + 2;
+// The text alone, made in memory by each library: a line function that
+// appends each line and its CR LF to a string, a string, a GLib block.
+int AppendLine(void *text, const char *line) {
+    static_cast<std::string *>(text)->append(line).append("\r\n");
     return 0;
 }
 
 void BM_Text_Setwick(benchmark::State &state) {
     IniFile ini = SetwickBuilt();
     for (auto _ : state) {
-        std::size_t total = 0;
-        Ini_WriteGeneric(ini, CountBytes, &total);
-        benchmark::DoNotOptimize(total);
+        std::string text;
+        Ini_WriteGeneric(ini, AppendLine, &text);
+        benchmark::DoNotOptimize(text.data());
     }
     Ini_Dispose(ini);
 }
 
 void BM_Text_SimpleIni(benchmark::State &state) {
     CSimpleIniA ini;
-    for (const Entry &e : Entries())
-        ini.SetValue(e.section.c_str(), e.tag.c_str(), e.value.c_str());
+    SimpleIniBuilt(ini);
     for (auto _ : state) {
         std::string text;
         ini.Save(text);
@@ -171,9 +177,7 @@ void BM_Text_SimpleIni(benchmark::State &state) {
 }
 
 void BM_Text_GKeyFile(benchmark::State &state) {
-    GKeyFile *file = g_key_file_new();
-    for (const Entry &e : Entries())
-        g_key_file_set_value(file, e.section.c_str(), e.tag.c_str(), e.value.c_str());
+    GKeyFile *file = GKeyFileBuilt();
     for (auto _ : state) {
         gsize length;
         gchar *text = g_key_file_to_data(file, &length, nullptr);
@@ -195,15 +199,19 @@ SAVE_BENCHMARK(BM_Text_Setwick);
 SAVE_BENCHMARK(BM_Text_SimpleIni);
 SAVE_BENCHMARK(BM_Text_GKeyFile);
 
-// Removes this run's files once the benchmarks are done.
-struct Cleanup {
-    ~Cleanup() {
-        for (const char *name : {"source.ini", "setwick.ini", "simpleini.ini", "gkeyfile.ini"})
-            std::remove(PathFor(name).c_str());
-        rmdir(Directory().c_str());
-    }
-} cleanup;
+// Removes this run's files, if it made any.
+void RemoveFiles() {
+    if (directory.empty())
+        return;
+    for (const char *name : {"source.ini", "setwick.ini", "simpleini.ini", "gkeyfile.ini"})
+        std::remove(PathFor(name).c_str());
+    rmdir(directory.c_str());
+}
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }
+int main(int argc, char **argv) {
+    RunBenchmarksOnWarmHeap(argc, argv);
+    RemoveFiles();
+    return 0;
+}
