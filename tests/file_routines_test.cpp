@@ -19,8 +19,6 @@ using namespace toolbox::file_code;
 class FileRoutines : public ::testing::Test {
   protected:
     std::string At(const std::string &name) const { return scratch_.At(name); }
-    static void Put(const std::string &path, const std::string &text) { WriteWholeFile(path, text); }
-    static std::string Read(const std::string &path) { return ReadWholeFile(path); }
     static bool Exists(const std::string &path) { return platform::GetFileInfo(path.c_str(), nullptr) == 1; }
 
     ScratchDirectory scratch_;
@@ -29,10 +27,10 @@ class FileRoutines : public ::testing::Test {
 
 TEST_F(FileRoutines, WritabilityOfExistingNewAndOtherEntries) {
     int writable = -1;
-    Put(At("old.ini"), "keep");
+    WriteWholeFile(At("old.ini"), "keep");
     EXPECT_EQ(toolbox::GetFileWritability(At("old.ini").c_str(), &writable), 0);
     EXPECT_EQ(writable, 1);
-    EXPECT_EQ(Read(At("old.ini")), "keep");
+    EXPECT_EQ(ReadWholeFile(At("old.ini")), "keep");
 
     EXPECT_EQ(toolbox::GetFileWritability(At("new.ini").c_str(), &writable), 0);
     EXPECT_EQ(writable, 1);
@@ -49,7 +47,7 @@ TEST_F(FileRoutines, WritabilityOfExistingNewAndOtherEntries) {
 }
 
 TEST_F(FileRoutines, TemporaryNamesSkipTakenOnesInTheTargetsDirectory) {
-    Put(At("ini$$0.TMP"), "");
+    WriteWholeFile(At("ini$$0.TMP"), "");
     ASSERT_EQ(symlink(At("victim").c_str(), At("ini$$1.TMP").c_str()), 0); // dangling, still taken
     char path[PATH_MAX];
     FILE *stream = nullptr;
@@ -60,7 +58,7 @@ TEST_F(FileRoutines, TemporaryNamesSkipTakenOnesInTheTargetsDirectory) {
     ASSERT_NE(stream, nullptr);
     std::fputs("data", stream);
     std::fclose(stream);
-    EXPECT_EQ(Read(path), "data");
+    EXPECT_EQ(ReadWholeFile(path), "data");
     EXPECT_FALSE(Exists(At("victim"))) << "a planted link is never followed";
     struct stat status;
     ASSERT_EQ(stat(path, &status), 0);
@@ -82,7 +80,7 @@ TEST_F(FileRoutines, TemporaryFileInTheCurrentDirectoryForABareName) {
 
 TEST_F(FileRoutines, TemporaryFileFailures) {
     for (int n = 0; n < 1000; ++n)
-        Put(At("ini$$" + std::to_string(n) + ".TMP"), "");
+        WriteWholeFile(At("ini$$" + std::to_string(n) + ".TMP"), "");
     char path[PATH_MAX];
     FILE *stream = nullptr;
     EXPECT_EQ(
@@ -102,21 +100,21 @@ TEST_F(FileRoutines, TemporaryFileFailures) {
 }
 
 TEST_F(FileRoutines, RenameReplacesTheTargetInOneStep) {
-    Put(At("t.tmp"), "new");
-    Put(At("x.ini"), "old");
+    WriteWholeFile(At("t.tmp"), "new");
+    WriteWholeFile(At("x.ini"), "old");
     EXPECT_EQ(toolbox::DeleteAndRename(At("t.tmp").c_str(), At("x.ini").c_str()), 0);
-    EXPECT_EQ(Read(At("x.ini")), "new");
+    EXPECT_EQ(ReadWholeFile(At("x.ini")), "new");
     EXPECT_FALSE(Exists(At("t.tmp")));
 
     EXPECT_EQ(toolbox::DeleteAndRename(At("t.tmp").c_str(), At("x.ini").c_str()), kNotFound);
-    EXPECT_EQ(Read(At("x.ini")), "new");
+    EXPECT_EQ(ReadWholeFile(At("x.ini")), "new");
 
     // A failed rename leaves the target and the temporary file as they were.
     std::filesystem::create_directory(At("dir"));
-    Put(At("dir/inside"), "");
-    Put(At("t.tmp"), "newer");
+    WriteWholeFile(At("dir/inside"), "");
+    WriteWholeFile(At("t.tmp"), "newer");
     EXPECT_EQ(toolbox::DeleteAndRename(At("t.tmp").c_str(), At("dir").c_str()), kRenameFailed);
-    EXPECT_EQ(Read(At("t.tmp")), "newer");
+    EXPECT_EQ(ReadWholeFile(At("t.tmp")), "newer");
     EXPECT_TRUE(Exists(At("dir/inside")));
 
     toolbox::RemoveFileIfExists(At("t.tmp").c_str());

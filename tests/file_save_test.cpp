@@ -30,9 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const std::string &path) { return ReadWholeFile(path); }
-void Put(const std::string &path, const std::string &text) { WriteWholeFile(path, text); }
-
 // An object whose text is about `items` times 60 bytes; `seed` makes the
 // values differ from those of another seed.
 IniPtr LargeObject(int items, int seed) {
@@ -99,7 +96,7 @@ class FileSave : public ::testing::Test {
         return names;
     }
     void ExpectUnchanged(const std::string &oldText) {
-        EXPECT_EQ(Read(target_), oldText);
+        EXPECT_EQ(ReadWholeFile(target_), oldText);
         EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     }
 
@@ -111,14 +108,14 @@ class FileSave : public ::testing::Test {
 };
 
 TEST_F(FileSave, ReplacesTheTargetAndLeavesNoTemporaryFile) {
-    Put(target_, "[Old]\r\n");
+    WriteWholeFile(target_, "[Old]\r\n");
     EXPECT_EQ(Ini_WriteToFile(ini_.get(), target_.c_str()), 0);
-    EXPECT_EQ(Read(target_), newText_);
+    EXPECT_EQ(ReadWholeFile(target_), newText_);
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
 TEST_F(FileSave, KeepsModeOwnerAndGroupOfTheTarget) {
-    Put(target_, "old");
+    WriteWholeFile(target_, "old");
     ASSERT_EQ(chmod(target_.c_str(), 0600), 0);
     ASSERT_EQ(Ini_WriteToFile(ini_.get(), target_.c_str()), 0);
     struct stat status;
@@ -134,7 +131,7 @@ TEST_F(FileSave, KeepsModeOwnerAndGroupOfTheTarget) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(status.st_uid, 65534u);
     EXPECT_EQ(status.st_gid, 65534u);
-    EXPECT_EQ(Read(target_), newText_);
+    EXPECT_EQ(ReadWholeFile(target_), newText_);
 }
 
 // A user who cannot give the new file the old one's group must not open it to
@@ -143,7 +140,7 @@ TEST_F(FileSave, GroupBitsAreDroppedWhereTheGroupCannotBeKept) {
     if (geteuid() != 0)
         GTEST_SKIP() << "setting up another user's file needs root";
     ASSERT_EQ(chown(directory_.c_str(), 65534, 65534), 0);
-    Put(target_, "old");
+    WriteWholeFile(target_, "old");
     ASSERT_EQ(chown(target_.c_str(), 65534, 0), 0);
     ASSERT_EQ(chmod(target_.c_str(), 0664), 0);
     int result = AsNobody([&] { return Ini_WriteToFile(ini_.get(), target_.c_str()); });
@@ -154,7 +151,7 @@ TEST_F(FileSave, GroupBitsAreDroppedWhereTheGroupCannotBeKept) {
     ASSERT_EQ(stat(target_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0604u);
     EXPECT_EQ(status.st_uid, 65534u);
-    EXPECT_EQ(Read(target_), newText_);
+    EXPECT_EQ(ReadWholeFile(target_), newText_);
 }
 
 TEST_F(FileSave, NewTargetGetsTheDefaultModeLessTheUmask) {
@@ -172,45 +169,45 @@ TEST_F(FileSave, NewTargetGetsTheDefaultModeLessTheUmask) {
 
 TEST_F(FileSave, ThroughASymbolicLinkReplacesTheFileItNamesAndKeepsTheLink) {
     fs::create_directory(At("real"));
-    Put(At("real/settings.ini"), "old");
+    WriteWholeFile(At("real/settings.ini"), "old");
     ASSERT_EQ(chmod(At("real/settings.ini").c_str(), 0604), 0);
     ASSERT_EQ(symlink("real/settings.ini", target_.c_str()), 0);
     ASSERT_EQ(symlink(At("real/new.ini").c_str(), At("dangling").c_str()), 0);
 
     ASSERT_EQ(Ini_WriteToFile(ini_.get(), target_.c_str()), 0);
     EXPECT_TRUE(fs::is_symlink(target_));
-    EXPECT_EQ(Read(At("real/settings.ini")), newText_);
+    EXPECT_EQ(ReadWholeFile(At("real/settings.ini")), newText_);
     EXPECT_EQ(fs::status(At("real/settings.ini")).permissions(), static_cast<fs::perms>(0604));
 
     ASSERT_EQ(Ini_WriteToFile(ini_.get(), At("dangling").c_str()), 0);
     EXPECT_TRUE(fs::is_symlink(At("dangling")));
-    EXPECT_EQ(Read(At("real/new.ini")), newText_);
+    EXPECT_EQ(ReadWholeFile(At("real/new.ini")), newText_);
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     EXPECT_EQ(std::distance(fs::directory_iterator(At("real")), fs::directory_iterator()), 2);
 }
 
 TEST_F(FileSave, SkipsTakenTemporaryNamesAndNeverFollowsALinkPlantedThere) {
-    Put(At("ini$$0.TMP"), "zero");
+    WriteWholeFile(At("ini$$0.TMP"), "zero");
     ASSERT_EQ(symlink(At("victim").c_str(), At("ini$$1.TMP").c_str()), 0);
     ASSERT_EQ(Ini_WriteToFile(ini_.get(), target_.c_str()), 0);
-    EXPECT_EQ(Read(target_), newText_);
-    EXPECT_EQ(Read(At("ini$$0.TMP")), "zero");
+    EXPECT_EQ(ReadWholeFile(target_), newText_);
+    EXPECT_EQ(ReadWholeFile(At("ini$$0.TMP")), "zero");
     EXPECT_TRUE(fs::is_symlink(At("ini$$1.TMP")));
     EXPECT_FALSE(fs::exists(At("victim")));
     EXPECT_FALSE(fs::exists(At("ini$$2.TMP")));
 }
 
 TEST_F(FileSave, AllTemporaryNamesTaken) {
-    Put(target_, "old");
+    WriteWholeFile(target_, "old");
     for (int n = 0; n < 1000; ++n)
-        Put(At("ini$$" + std::to_string(n) + ".TMP"), "");
+        WriteWholeFile(At("ini$$" + std::to_string(n) + ".TMP"), "");
     EXPECT_EQ(Ini_WriteToFile(ini_.get(), target_.c_str()), IniError_NoFreeTempFileName);
-    EXPECT_EQ(Read(target_), "old");
+    EXPECT_EQ(ReadWholeFile(target_), "old");
     EXPECT_EQ(TemporaryFiles().size(), 1000u);
 }
 
 TEST_F(FileSave, ReadOnlyTargetIsRefusedWithoutATemporaryFile) {
-    Put(target_, "old");
+    WriteWholeFile(target_, "old");
     ASSERT_EQ(chmod(target_.c_str(), 0644), 0);
     int result = AsNobody([&] { return Ini_WriteToFile(ini_.get(), target_.c_str()); });
     if (result == kCannotDropPrivileges)
@@ -226,7 +223,7 @@ TEST_F(FileSave, ReadOnlyTargetIsRefusedWithoutATemporaryFile) {
 }
 
 TEST_F(FileSave, ImmutableTargetIsRefusedEvenForRoot) {
-    Put(target_, "old");
+    WriteWholeFile(target_, "old");
     if (std::system(("chattr +i '" + target_ + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "this file system has no immutable flag";
     int result = Ini_WriteToFile(ini_.get(), target_.c_str());
@@ -259,7 +256,7 @@ TEST_F(FileSave, PathsTooLongForATemporaryNameAreRefused) {
 }
 
 TEST_F(FileSave, WriteErrorMidwayLeavesTheTargetAlone) {
-    Put(target_, "old");
+    WriteWholeFile(target_, "old");
     IniPtr large = LargeObject(2000, 1);
     // A file size limit makes writing fail with EFBIG part of the way.
     int result = InChild([&] {
@@ -282,10 +279,10 @@ TEST_F(FileSave, FullDiskGivesDiskFull) {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", At("small").c_str(), "tmpfs", 0, "size=64k") != 0)
             return INT_MIN + 2;
-        Put(target, "old");
+        WriteWholeFile(target, "old");
         int saved = Ini_WriteToFile(large.get(), target.c_str());
-        bool intact =
-            Read(target) == "old" && std::distance(fs::directory_iterator(At("small")), fs::directory_iterator()) == 1;
+        bool intact = ReadWholeFile(target) == "old" &&
+                      std::distance(fs::directory_iterator(At("small")), fs::directory_iterator()) == 1;
         return intact ? saved : 1;
     });
     if (result == INT_MIN + 2)
@@ -295,7 +292,6 @@ TEST_F(FileSave, FullDiskGivesDiskFull) {
 
 TEST_F(FileSave, StandardOutputWhenNoPath) {
     IniPtr large = LargeObject(300, 1);
-    std::vector<std::string> lines;
     // The text, as it reaches a file on standard output...
     std::string captured = At("stdout.txt");
     int result = InChild([&] {
@@ -304,7 +300,7 @@ TEST_F(FileSave, StandardOutputWhenNoPath) {
         return Ini_WriteToFile(ini_.get(), nullptr);
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Read(captured), newText_);
+    EXPECT_EQ(ReadWholeFile(captured), newText_);
     // ...and a full device behind it.
     result = InChild([&] {
         if (!std::freopen("/dev/full", "wb", stdout))
@@ -321,11 +317,11 @@ TEST_F(FileSave, StandardOutputWhenNoPath) {
 }
 
 TEST_F(FileSave, OutOfMemoryLeavesTheTargetAlone) {
-    Put(target_, "old");
+    WriteWholeFile(target_, "old");
     ForEachFailingAllocation([&] {
         int result = Ini_WriteToFile(ini_.get(), target_.c_str());
         if (result == 0) {
-            EXPECT_EQ(Read(target_), newText_);
+            EXPECT_EQ(ReadWholeFile(target_), newText_);
         } else {
             EXPECT_EQ(result, IniError_OutOfMemory);
             ExpectUnchanged("old");
@@ -341,7 +337,7 @@ TEST_F(FileSave, KilledAtAnyMomentTheTargetIsTheOldOrTheNewText) {
     auto start = std::chrono::steady_clock::now();
     for (int v = 0; v < 2; ++v) {
         ASSERT_EQ(Ini_WriteToFile(versions[v].get(), target_.c_str()), 0);
-        texts[v] = Read(target_);
+        texts[v] = ReadWholeFile(target_);
     }
     auto saveTime = (std::chrono::steady_clock::now() - start) / 2;
     ASSERT_NE(texts[0], texts[1]);
@@ -361,7 +357,7 @@ TEST_F(FileSave, KilledAtAnyMomentTheTargetIsTheOldOrTheNewText) {
         int status;
         waitpid(child, &status, 0);
 
-        std::string text = Read(target_);
+        std::string text = ReadWholeFile(target_);
         ASSERT_TRUE(text == texts[current] || text == texts[next])
             << "round " << round << ": " << text.size() << " bytes";
         current = text == texts[next] ? next : current;

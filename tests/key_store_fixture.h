@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/key_store.h"
+#include "scratch_directory.h"
 
 // Saves an environment variable and puts it back when the test ends.
 class SavedVariable {
@@ -40,26 +41,19 @@ class SavedVariable {
 class KeyStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/setwick-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        path_ = dir_ + "/registry.sqlite3";
+        ASSERT_TRUE(std::filesystem::is_directory(dir_));
         setenv("SETWICK_REGISTRY", path_.c_str(), 1);
     }
-    void TearDown() override {
-        platform::FailKeyStoreChangeAt(0);
-        nftw(
-            dir_.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); }, 16,
-            FTW_DEPTH | FTW_PHYS);
-    }
+    void TearDown() override { platform::FailKeyStoreChangeAt(0); }
 
     bool Exists(const std::string &path) const { return access(path.c_str(), F_OK) == 0; }
 
+    ScratchDirectory scratch_; // removed after the variables are put back
     SavedVariable savedRegistry_{"SETWICK_REGISTRY"};
     SavedVariable savedDataHome_{"XDG_DATA_HOME"};
     SavedVariable savedHome_{"HOME"};
-    std::string dir_;
-    std::string path_;
+    const std::string &dir_ = scratch_.Path();
+    std::string path_ = scratch_.At("registry.sqlite3");
 };
 
 // Every key and value of the store, one line each, in enumeration order:

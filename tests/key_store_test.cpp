@@ -351,13 +351,12 @@ TEST_F(KeyStoreTest, AStoreInAFolderThatMayNotBeEnteredIsDenied) {
     EXPECT_EQ(*outcome, static_cast<int>(KeyResult::AccessDenied) * 11);
 }
 
-TEST(MultiByteKeyStore, ABackslashTrailByteBelongsToTheName) {
+// The double-byte tests share the fixture; their suite name picks them out
+// for the code page 932 run.
+class MultiByteKeyStore : public KeyStoreTest {};
+
+TEST_F(MultiByteKeyStore, ABackslashTrailByteBelongsToTheName) {
     REQUIRE_CODEPAGE_932();
-    char pattern[] = "/tmp/setwick-store-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string path = std::string(pattern) + "/registry.sqlite3";
-    SavedVariable saved("SETWICK_REGISTRY");
-    setenv("SETWICK_REGISTRY", path.c_str(), 1);
     // 0x83 0x5C is one double-byte character whose second byte is the backslash code.
     const char name[] = "\x83\x5C\\Sub";
     Write([&](KeyStore &store) {
@@ -365,6 +364,4 @@ TEST(MultiByteKeyStore, ABackslashTrailByteBelongsToTheName) {
         ASSERT_EQ(store.CreateKey(1, name, &key), KeyResult::Ok);
     });
     EXPECT_EQ(DumpStore(), (std::vector<std::string>{"0", "1", "1\\\x83\x5C", "1\\\x83\x5C\\Sub", "2", "3"}));
-    std::remove(path.c_str());
-    rmdir(pattern);
 }

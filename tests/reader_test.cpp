@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,22 +14,18 @@
 #include "allocation_failure.h"
 #include "ini_fixture.h"
 #include "multibyte.h"
+#include "scratch_directory.h"
 
 using namespace std::string_literals;
 using Strings = std::vector<std::string>;
 
 namespace {
 
-std::string TempPath(const std::string &name) {
-    return testing::TempDir() + "reader_test_" + std::to_string(getpid()) + "_" + name;
-}
-
 int ReadText(IniFile ini, const std::string &text) {
-    std::string path = TempPath("text.ini");
-    std::ofstream(path, std::ios::binary) << text;
-    int result = Ini_ReadFromFile(ini, path.c_str());
-    std::remove(path.c_str());
-    return result;
+    ScratchDirectory scratch;
+    std::string path = scratch.At("text.ini");
+    WriteWholeFile(path, text);
+    return Ini_ReadFromFile(ini, path.c_str());
 }
 
 IniPtr Read(const std::string &text, int sorting = 0) {
@@ -290,11 +285,12 @@ TEST(Reader, BadBytes) {
 }
 
 TEST(Reader, FilesThatCannotBeRead) {
+    ScratchDirectory scratch;
     auto ini = NewIni();
     EXPECT_EQ(Ini_ReadFromFile(nullptr, "x"), IniError_NullArgument);
     EXPECT_EQ(Ini_ReadFromFile(ini.get(), nullptr), IniError_FileNotOpenedForReading);
-    EXPECT_EQ(Ini_ReadFromFile(ini.get(), TempPath("missing").c_str()), IniError_FileNotOpenedForReading);
-    EXPECT_EQ(Ini_ReadFromFile(ini.get(), testing::TempDir().c_str()), IniError_ErrorReadingFromFile);
+    EXPECT_EQ(Ini_ReadFromFile(ini.get(), scratch.At("missing").c_str()), IniError_FileNotOpenedForReading);
+    EXPECT_EQ(Ini_ReadFromFile(ini.get(), scratch.Path().c_str()), IniError_ErrorReadingFromFile);
     EXPECT_EQ(Ini_ReadGeneric(ini.get(), nullptr, nullptr), IniError_NullArgument);
     LineList lines{{"[A]"}};
     EXPECT_EQ(Ini_ReadGeneric(nullptr, LineList::Deliver, &lines), IniError_NullArgument);
@@ -302,7 +298,8 @@ TEST(Reader, FilesThatCannotBeRead) {
 }
 
 TEST(Reader, AFifoIsReadAsItsWriterSendsIt) {
-    std::string path = TempPath("fifo");
+    ScratchDirectory scratch;
+    std::string path = scratch.At("fifo");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     std::thread writer([&] {
         int fd = open(path.c_str(), O_WRONLY);
@@ -314,7 +311,6 @@ TEST(Reader, AFifoIsReadAsItsWriterSendsIt) {
     auto ini = NewIni();
     EXPECT_EQ(Ini_ReadFromFile(ini.get(), path.c_str()), 0);
     writer.join();
-    unlink(path.c_str());
     EXPECT_EQ(Items(ini.get(), "A"), (Strings{"x=1"}));
 }
 
@@ -364,8 +360,9 @@ TEST(ReaderMemory, EveryShortageLeavesAConsistentObject) {
     const std::string text =
         "; head\n\n; about A\n[A]\n; about x\nx=1\nV Line0001=a\nV Line0002=b\n[B]\ny=\"2\"\n; t\n";
     const std::string full[] = {Dump(Read(text, 0).get()), Dump(Read(text, 1).get())};
-    std::string path = TempPath("memory.ini");
-    std::ofstream(path, std::ios::binary) << text;
+    ScratchDirectory scratch;
+    std::string path = scratch.At("memory.ini");
+    WriteWholeFile(path, text);
     for (int sorting : {0, 1}) {
         for (bool indexed : {false, true}) {
             auto fresh = [&] {
@@ -380,7 +377,7 @@ TEST(ReaderMemory, EveryShortageLeavesAConsistentObject) {
                     int result = Ini_ReadFromFile(ini.get(), path.c_str());
                     if (result == 0) {
                         EXPECT_EQ(Dump(ini.get()), full[sorting]);
-                    } else if (result != 0) {
+                    } else {
                         EXPECT_EQ(result, IniError_OutOfMemory);
                     }
                     ExpectConsistent(ini.get());
@@ -389,7 +386,6 @@ TEST(ReaderMemory, EveryShortageLeavesAConsistentObject) {
                 [&] { ini = fresh(); });
         }
     }
-    std::remove(path.c_str());
 }
 
 TEST(MultiByteReader, ScanningNeverSplitsADoubleByteCharacter) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 inline std::string ReadWholeFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +29,10 @@ class ScratchDirectory {
         EXPECT_NE(mkdtemp(pattern.data()), nullptr);
         path_ = pattern;
     }
-    ~ScratchDirectory() { std::filesystem::remove_all(path_); }
+    ~ScratchDirectory() {
+        std::error_code ignored; // a folder a failed test left locked stays behind; no throw here
+        std::filesystem::remove_all(path_, ignored);
+    }
     ScratchDirectory(const ScratchDirectory &) = delete;
     ScratchDirectory &operator=(const ScratchDirectory &) = delete;
 

@@ -10,7 +10,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -18,6 +17,8 @@
 #include <vector>
 
 #include "allocation_failure.h"
+#include "ini_fixture.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -181,25 +182,19 @@ const char kDefaultFile[] = "[General]\r\n"
 class SetwickProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/setwick-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(std::filesystem::is_directory(scratch_.Path()));
         previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        std::filesystem::current_path(scratch_.Path());
         memset(&glovar, 0, sizeof glovar);
         standIn = &ui_;
     }
     void TearDown() override {
         standIn = nullptr;
         std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
     }
 
-    static void WriteSettings(const std::string &text) { std::ofstream("Setwick.ini", std::ios::binary) << text; }
-    static std::string ReadSettings() {
-        std::ifstream file("Setwick.ini", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
+    static void WriteSettings(const std::string &text) { WriteWholeFile("Setwick.ini", text); }
+    static std::string ReadSettings() { return ReadWholeFile("Setwick.ini"); }
     int Run() {
         char name[] = "Setwick";
         char *argv[] = {name, nullptr};
@@ -211,8 +206,8 @@ class SetwickProgram : public ::testing::Test {
         Callback(callback)->controlCallback(ui_.loadResult, control, EVENT_COMMIT, nullptr, 0, 0);
     }
 
+    ScratchDirectory scratch_; // removed after TearDown has left it
     StandIn ui_;
-    std::filesystem::path folder_;
     std::filesystem::path previous_;
 };
 
@@ -347,7 +342,7 @@ TEST_F(SetwickProgram, OpenReportsAMissingFileAndKeepsTheRecord) {
     EXPECT_EQ(Proc_OpenINI("missing.ini"), 0);
     EXPECT_EQ(glovar.top, 29);
     EXPECT_STREQ(glovar.text, "kept");
-    EXPECT_EQ(Proc_OpenINI(folder_.c_str()), 0) << "a folder is no settings file";
+    EXPECT_EQ(Proc_OpenINI(scratch_.Path().c_str()), 0) << "a folder is no settings file";
 }
 
 // Text longer than the field is cut at 99 bytes, but never inside a UTF-8
@@ -373,17 +368,16 @@ TEST_F(SetwickProgram, LongTextIsCutAtACharacterBoundary) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
-        IniFile ini = Ini_New(1);
+        IniPtr ini = NewIni(1);
         ASSERT_NE(ini, nullptr);
-        ASSERT_EQ(Ini_PutString(ini, "General", "strSTRING", c.value.c_str()), 0);
+        ASSERT_EQ(Ini_PutString(ini.get(), "General", "strSTRING", c.value.c_str()), 0);
         char field[SETWICK_TEXT_SIZE + 8];
         memset(field, '#', sizeof field);
-        Tam_Ini_GetStringCopy(ini, "General", "strSTRING", field);
+        Tam_Ini_GetStringCopy(ini.get(), "General", "strSTRING", field);
         EXPECT_EQ(std::string(field), c.value.substr(0, c.kept));
         EXPECT_EQ(field[SETWICK_TEXT_SIZE], '#') << "nothing written past the field";
-        Tam_Ini_GetStringCopy(ini, "General", "missing", field);
+        Tam_Ini_GetStringCopy(ini.get(), "General", "missing", field);
         EXPECT_EQ(std::string(field), c.value.substr(0, c.kept)) << "a missing item leaves the field alone";
-        Ini_Dispose(ini);
     }
 }
 

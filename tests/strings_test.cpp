@@ -16,6 +16,7 @@ namespace {
 // stored as.
 const char kValue[] = "\ta\n\"\\\x01";
 const char kStored[] = "\\ta\\n\\\"\\\\\\x01";
+static_assert(sizeof kStored == 14, "thirteen bytes and the terminator");
 
 std::string Stored(IniFile ini, const char *section, const char *tag) {
     IniItem *item = FindItem(ini, section, tag);
@@ -32,7 +33,6 @@ TEST(PutString, StoresTheEscapedTextAndTheGettersDecodeIt) {
     IniPtr ini = NewIni();
     ASSERT_EQ(Ini_PutString(ini.get(), "S", "t", kValue), 0);
     EXPECT_EQ(Stored(ini.get(), "S", "t"), kStored);
-    EXPECT_EQ(std::strlen(kStored), 13u);
 
     char *copy = nullptr;
     EXPECT_EQ(Ini_GetStringCopy(ini.get(), "S", "t", &copy), 1);
