@@ -70,13 +70,11 @@ int Ini_PutString(IniFile ini, const char *section, const char *tag, const char 
         return IniError_NullArgument;
     if (!value)
         value = "";
-    auto escaped = static_cast<char *>(toolbox::Allocate(toolbox::EscapedCapacity(std::strlen(value))));
+    auto escaped = toolbox::AllocateOwned<char>(toolbox::EscapedCapacity(std::strlen(value)));
     if (!escaped)
         return IniError_OutOfMemory;
-    toolbox::EscapeText(value, escaped);
-    int result = ini::PutItem(ini, section, tag, escaped, ini->addQuotes);
-    toolbox::Release(escaped);
-    return result;
+    toolbox::EscapeText(value, escaped.get());
+    return ini::PutItem(ini, section, tag, escaped.get(), ini->addQuotes);
 }
 
 int Ini_PutRawString(IniFile ini, const char *section, const char *tag, const char *value) {

@@ -79,13 +79,11 @@ int Ini_PutData(IniFile ini, const char *section, const char *tag, const unsigne
     if (!ini || size < 0 || (!data && size > 0))
         return IniError_NullArgument;
     auto byteCount = static_cast<std::size_t>(size);
-    auto text = static_cast<char *>(toolbox::Allocate(toolbox::DataTextLength(byteCount) + 1));
+    auto text = toolbox::AllocateOwned<char>(toolbox::DataTextLength(byteCount) + 1);
     if (!text)
         return IniError_OutOfMemory;
-    toolbox::ConvertDataToText(data, byteCount, text);
-    int result = Ini_PutRawString(ini, section, tag, text);
-    toolbox::Release(text);
-    return result;
+    toolbox::ConvertDataToText(data, byteCount, text.get());
+    return Ini_PutRawString(ini, section, tag, text.get());
 }
 
 int Ini_GetInt(IniFile ini, const char *section, const char *tag, int *value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace toolbox {
 
@@ -16,6 +17,22 @@ void Release(void *block);
 // memory is short.
 char *CopyText(const char *text, std::size_t length);
 char *CopyText(const char *text);
+
+// Owning handle over a block from Allocate: a routine that holds one needs no
+// Release on any of its exit paths.  It never throws, so it may live behind
+// the C API.
+struct Releaser {
+    void operator()(void *block) const { Release(block); }
+};
+template <typename T> using Owned = std::unique_ptr<T, Releaser>;
+
+// An owned, uninitialised block of `count` objects of a trivial type; empty
+// when memory is short or the size would overflow.
+template <typename T> Owned<T> AllocateOwned(std::size_t count = 1) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T))
+        return Owned<T>();
+    return Owned<T>(static_cast<T *>(Allocate(sizeof(T) * count)));
+}
 
 // Test hook: the `k`-th allocation from now on (1 = the next one) fails, and
 // every one after it succeeds again.  0 switches failures off.
