@@ -261,6 +261,42 @@ int Ini_NthItemName(IniFile ini, const char *section, int position, const char *
     return 1;
 }
 
+int Ini_NthSection(IniFile ini, int position, const char **name, int *line, int *numberOfItems) {
+    if (!ini)
+        return IniError_NullArgument;
+    if (position < 1 || position > ini->sections.Count())
+        return 0;
+    const IniSection *section = ini->sections.At(position);
+    if (name)
+        *name = section->name;
+    if (line)
+        *line = section->line;
+    if (numberOfItems)
+        *numberOfItems = section->items.Count();
+    return 1;
+}
+
+int Ini_NthItem(IniFile ini, int sectionPosition, int itemPosition, const char **tag, const char **value, int *line,
+                int *quoted) {
+    if (!ini)
+        return IniError_NullArgument;
+    if (sectionPosition < 1 || sectionPosition > ini->sections.Count())
+        return 0;
+    const NamedList<IniItem> &items = ini->sections.At(sectionPosition)->items;
+    if (itemPosition < 1 || itemPosition > items.Count())
+        return 0;
+    const IniItem *item = items.At(itemPosition);
+    if (tag)
+        *tag = item->tag;
+    if (value)
+        *value = item->value;
+    if (line)
+        *line = item->line;
+    if (quoted)
+        *quoted = item->quoted;
+    return 1;
+}
+
 int Ini_ItemExists(IniFile ini, const char *section, const char *tag) { return LookupItem(ini, section, tag, nullptr); }
 
 int Ini_ItemOrMultiLineItemExists(IniFile ini, const char *section, const char *tag) {

@@ -111,3 +111,17 @@ int Ini_GetStringIntoBuffer(IniFile ini, const char *section, const char *tag, c
 int Ini_GetRawStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize) {
     return GetIntoBuffer(ini, section, tag, Form::Stored, buffer, bufferSize);
 }
+
+int Ini_UnescapeStringCopy(const char *stored, char **value) {
+    if (value)
+        *value = nullptr;
+    if (!stored || !value)
+        return IniError_NullArgument;
+    // The decoded text is never longer than the stored one.
+    auto decoded = toolbox::AllocateOwned<char>(std::strlen(stored) + 1);
+    if (!decoded)
+        return IniError_OutOfMemory;
+    toolbox::UnescapeText(stored, decoded.get());
+    *value = decoded.release();
+    return 0;
+}

@@ -206,6 +206,51 @@ TEST(Reader, MultiLineRunsAreJoined) {
     EXPECT_EQ(Ini_ItemExists(ini.get(), "S", "W"), 1);
 }
 
+// Positional access reaches namesakes that lookups by name cannot tell apart,
+// with the lines and quoting the reader recorded, and leaves the lookup state
+// alone.
+TEST(Reader, PositionalAccessReachesEveryNamesake) {
+    auto ini = Read("[A]\r\nx = 1\r\nx = \"2\"\r\n\r\n[B]\r\n[a]\r\ny = 3\r\n");
+    ASSERT_EQ(Ini_ItemExists(ini.get(), "A", "x"), 1);
+    const char *name = nullptr;
+    int line = -1, count = -1;
+    struct Section {
+        const char *name;
+        int line, count;
+    };
+    const Section sections[] = {{"A", 1, 2}, {"B", 5, 0}, {"a", 6, 1}};
+    for (int p = 1; p <= 3; ++p) {
+        ASSERT_EQ(Ini_NthSection(ini.get(), p, &name, &line, &count), 1);
+        EXPECT_STREQ(name, sections[p - 1].name);
+        EXPECT_EQ(line, sections[p - 1].line);
+        EXPECT_EQ(count, sections[p - 1].count);
+    }
+    const char *tag = nullptr, *value = nullptr;
+    int quoted = -1;
+    ASSERT_EQ(Ini_NthItem(ini.get(), 1, 2, &tag, &value, &line, &quoted), 1);
+    EXPECT_STREQ(tag, "x");
+    EXPECT_STREQ(value, "2");
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(quoted, 1);
+    ASSERT_EQ(Ini_NthItem(ini.get(), 3, 1, &tag, &value, &line, &quoted), 1);
+    EXPECT_STREQ(value, "3");
+    EXPECT_EQ(quoted, 0);
+    EXPECT_EQ(Ini_NthItem(ini.get(), 1, 1, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(Ini_LineOfLastAccess(ini.get()), 2); // only the lookup above set it
+
+    // Out of range: 0 and nothing stored.
+    const std::pair<int, int> outside[] = {{0, 1}, {4, 1}, {1, 0}, {1, 3}, {2, 1}};
+    for (auto [section, item] : outside) {
+        tag = "untouched";
+        EXPECT_EQ(Ini_NthItem(ini.get(), section, item, &tag, nullptr, nullptr, nullptr), 0) << section << item;
+        EXPECT_STREQ(tag, "untouched");
+    }
+    EXPECT_EQ(Ini_NthSection(ini.get(), 0, &name, nullptr, nullptr), 0);
+    EXPECT_EQ(Ini_NthSection(ini.get(), 4, &name, nullptr, nullptr), 0);
+    EXPECT_EQ(Ini_NthSection(nullptr, 1, &name, nullptr, nullptr), IniError_NullArgument);
+    EXPECT_EQ(Ini_NthItem(nullptr, 1, 1, &tag, nullptr, nullptr, nullptr), IniError_NullArgument);
+}
+
 TEST(Reader, SectionFilter) {
     auto ini = NewIni();
     std::vector<std::string> asked;

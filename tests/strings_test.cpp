@@ -240,6 +240,34 @@ TEST(StringBuffer, IsReusedWithoutAllocating) {
     toolbox::FailAllocationAt(0);
 }
 
+// The standalone decoder agrees with the escaped getters on every stored
+// text, including what the encoder never writes.
+TEST(UnescapeStringCopy, DecodesAsTheGettersDo) {
+    IniPtr ini = NewIni();
+    const char *stored[] = {"", "plain", "\\t\\n\\\"\\\\\\x01", "\\X41\\x4A\\q\\0", "a\\x00b", "end\\"};
+    for (const char *text : stored) {
+        ASSERT_EQ(Ini_PutRawString(ini.get(), "S", "t", text), 0);
+        char *fromGetter = nullptr, *decoded = reinterpret_cast<char *>(1);
+        ASSERT_EQ(Ini_GetStringCopy(ini.get(), "S", "t", &fromGetter), 1);
+        ASSERT_EQ(Ini_UnescapeStringCopy(text, &decoded), 0);
+        EXPECT_EQ(TakeCopy(decoded), TakeCopy(fromGetter)) << text;
+    }
+    char *decoded = reinterpret_cast<char *>(1);
+    EXPECT_EQ(Ini_UnescapeStringCopy(nullptr, &decoded), IniError_NullArgument);
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_EQ(Ini_UnescapeStringCopy("x", nullptr), IniError_NullArgument);
+    ForEachFailingAllocation([&] {
+        char *copy = reinterpret_cast<char *>(1);
+        int result = Ini_UnescapeStringCopy("a\\tb", &copy);
+        if (result == 0) {
+            EXPECT_EQ(TakeCopy(copy), "a\tb");
+        } else {
+            EXPECT_EQ(result, IniError_OutOfMemory);
+            EXPECT_EQ(copy, nullptr);
+        }
+    });
+}
+
 TEST(PutString, RunsOutOfMemoryCleanly) {
     IniPtr ini = NewIni();
     Ini_PutString(ini.get(), "S", "t", "old");

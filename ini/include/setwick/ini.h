@@ -74,6 +74,24 @@ int Ini_LineOfLastAccess(IniFile ini);
 int Ini_RemoveSection(IniFile ini, const char *section);
 int Ini_RemoveItem(IniFile ini, const char *section, const char *tag);
 
+/* Positional access, for callers that walk an object as it stands: sections
+   of the same name and items of the same tag are each reached at their own
+   position, which lookups by name cannot do.  Positions count from 1 in
+   output order (file order, or name order while sorting is on).  No lookup
+   takes place: the last section found and Ini_LineOfLastAccess are left as
+   they were.  Every output may be null; texts are the object's own, valid
+   until that section or item is removed or replaced.  1 when the position
+   exists; 0 when it does not (outputs untouched); IniError_NullArgument for
+   a null object.
+   Ini_NthSection: the section's name, the line of its header (0 for a
+   section made by a put) and its number of items.
+   Ini_NthItem: the item's tag, its value as stored (escapes not decoded, no
+   surrounding quotes), its line (0 for an item made by a put) and whether
+   it is written between double quotes. */
+int Ini_NthSection(IniFile ini, int position, const char **name, int *line, int *numberOfItems);
+int Ini_NthItem(IniFile ini, int sectionPosition, int itemPosition, const char **tag, const char **value, int *line,
+                int *quoted);
+
 /* Format options. */
 int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *separator, const char *commentMarker);
 int Ini_SetSectionFilter(IniFile ini, IniSectionFilter filter, void *callbackData);
@@ -90,6 +108,11 @@ int Ini_GetStringCopy(IniFile ini, const char *section, const char *tag, char **
 int Ini_GetRawStringCopy(IniFile ini, const char *section, const char *tag, char **value);
 int Ini_GetStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize);
 int Ini_GetRawStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize);
+/* Decodes a stored value (as Ini_NthItem hands it out) the way the escaped
+   getters do, into a fresh copy the caller releases with free().  *value is
+   null first.  0; IniError_NullArgument for a null text or address;
+   IniError_OutOfMemory. */
+int Ini_UnescapeStringCopy(const char *stored, char **value);
 
 /* Typed values and byte blocks. */
 int Ini_PutInt(IniFile ini, const char *section, const char *tag, int value);
