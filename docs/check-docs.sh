@@ -18,6 +18,21 @@ fail() {
   failed=1
 }
 
+# Every function and caller function type of the header has its contract:
+# a comment that ends on the line just above the declaration and is not a
+# family heading ("/* ===== ...").
+awk -v header="$header" '
+  /^\/\*/ { inComment = 1; heading = /^\/\* =====/ }
+  inComment && /\*\/[[:space:]]*$/ { inComment = 0; commentEnd = NR; commentIsHeading = heading; next }
+  inComment { next }
+  /^[A-Za-z].*[^A-Za-z0-9_](Ini|LineFile)_[A-Za-z0-9]+\(/ || /^typedef [^(]*\(\*[A-Za-z]+\)\(/ {
+    if (commentEnd != NR - 1 || commentIsHeading) {
+      print header ":" NR ": no contract comment above: " $0
+      missing = 1
+    }
+  }
+  END { exit missing }' "$header" || failed=1
+
 # Declarations start in the first column; comments and continuations do not.
 functions=$(grep -E '^[A-Za-z].*\b(Ini|LineFile)_[A-Za-z0-9]+\(' "$header" | grep -v '^typedef' |
   sed -E 's/.*\b((Ini|LineFile)_[A-Za-z0-9]+)\(.*/\1/')

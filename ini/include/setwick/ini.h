@@ -5,18 +5,25 @@
  * comments and source line numbers of the text they were read from.  Values
  * are stored as text and read back typed.  Objects are read from and written
  * to files, caller-supplied line sources and sinks, and a registry key store.
+ * Each operation's contract stands above its prototype; docs/guide.md
+ * explains the text format and the typed values at length.
  *
  * Conventions shared by every operation:
  *   - Results are ints.  Negative values are the error codes below; puts and
  *     token setters return 0 on success; lookups and gets return 1 when found
  *     (and parsed) and 0 when missing; flag and length setters return the
  *     previous setting.
- *   - A null object handle gives IniError_NullArgument, except that the
- *     existence queries and Ini_NumberOfItems give 0.
- *   - Section names and tags compare case-insensitively, ignoring white space
- *     before and after them.
- *   - Texts handed out by pointer are borrowed from the object; texts from the
- *     *Copy getters and Ini_GetData are the caller's, released with free().
+ *   - A null object handle gives IniError_NullArgument, except where a
+ *     contract says 0.
+ *   - Section names and tags compare case-insensitively (ASCII letters),
+ *     ignoring white space before and after them, and are stored without it.
+ *     A null name in a lookup finds nothing.  Positions count from 1.
+ *   - The object copies every text it is given.  Texts handed out by pointer
+ *     are borrowed from the object: never freed or changed by the caller.
+ *     Texts from the *Copy getters and blocks from Ini_GetData are the
+ *     caller's, released with free().
+ *   - A successful item lookup (Ini_ItemExists and every get that finds its
+ *     item) sets the line reported by Ini_LineOfLastAccess.
  *   - An object belongs to one thread at a time: even lookups update it.
  */
 #ifndef SETWICK_INI_H
@@ -26,15 +33,40 @@
 extern "C" {
 #endif
 
+/* ===== Handles and caller functions ===== */
+
 typedef struct IniFileRecord *IniFile; /* opaque; NULL = no object */
 typedef struct LineFileRecord *LineFile;
 
+/* A byte source for a LineFile: delivers up to maxBytes bytes (always 2048)
+   into buffer and their number through *bytesDelivered, 0 at the end of the
+   stream.  sourceValue is the one given to LineFile_New.  0 or more goes on;
+   a negative code stops the read that asked, which returns it. */
 typedef int (*LineFileSource)(void *sourceValue, int maxBytes, int *bytesDelivered, char *buffer);
+
+/* A line source for Ini_ReadGeneric: copies the next line, without its line
+   end and at most maxChars (1024) characters, into line (which holds
+   maxChars + 1 bytes) with a terminating NUL, and stores its number through
+   *lineNumber (the reader counts nothing itself; a line stored without a
+   number takes the previous one's).  With no line left it sets *endOfFile
+   to nonzero instead.  A negative code stops the read, which returns it. */
 typedef int (*IniLineReader)(void *callbackData, char *line, int maxChars, int *endOfFile, int *lineNumber);
+
+/* A line sink for Ini_WriteGeneric: takes one line of text, without a line
+   end (a stored comment of several lines comes in one call, its lines
+   joined by CR LF).  line is valid only during the call.  A negative code
+   stops the writing, which returns it. */
 typedef int (*IniLineWriter)(void *callbackData, const char *line);
+
+/* Decides while text is read whether a section is taken in: called with the
+   object being read into, the callbackData given to Ini_SetSectionFilter and
+   the section's name without surrounding white space (valid during the
+   call).  Nonzero keeps the section; 0 drops it with its comment and items. */
 typedef int (*IniSectionFilter)(IniFile ini, void *callbackData, const char *sectionName);
 
-/* Error codes of the library. */
+/* ===== Errors ===== */
+
+/* Error codes of the library; Ini_GetErrorString gives their messages. */
 enum IniError {
     IniError_OutOfMemory = -12,
     IniError_ValueOutOfRange = -14,
@@ -56,103 +88,394 @@ enum IniError {
     IniError_InvalidBooleanValue = -5024
 };
 
-/* The message of an error code; a generic text for codes it does not know.
-   The text is static and never null. */
+/* The message of an error code: a static text, never null.  "No error" for
+   0 and positive values, "Unknown error" for a negative code not listed. */
 const char *Ini_GetErrorString(int errorCode);
 
-/* Object, lookup, enumeration and removal. */
+/* ===== Object, lookup, enumeration and removal ===== */
+
+/* An empty object: tokens "[", "]", "=", ";", duplicate checking and quoting
+   of strings on, values up to 80 bytes on one line, no section filter.
+   automaticSorting nonzero (only its low 8 bits count) keeps sections and
+   items in name order; 0 keeps them in the order read or put.  Null when
+   memory is short.  Release it with Ini_Dispose. */
 IniFile Ini_New(int automaticSorting);
+
+/* Frees the object with everything it holds; every text it handed out by
+   pointer becomes invalid.  Nothing for null. */
 void Ini_Dispose(IniFile ini);
+
+/* 1 when a section of that name exists, else 0 (also for a null object). */
 int Ini_SectionExists(IniFile ini, const char *section);
+
+/* The number of sections; IniError_NullArgument for a null object. */
 int Ini_NumberOfSections(IniFile ini);
+
+/* 1 and the name of the section at that position (the object's own text,
+   valid until that section is removed or the object disposed of) through
+   *sectionName; 0 when the position is outside 1 to the count (*sectionName
+   untouched); IniError_NullArgument for a null object or address. */
 int Ini_NthSectionName(IniFile ini, int position, const char **sectionName);
+
+/* The number of items of the section a lookup of that name finds; 0 when
+   there is none (also for a null object). */
 int Ini_NumberOfItems(IniFile ini, const char *section);
+
+/* 1 and the tag of the item at that position, in the section a lookup of
+   that name finds, through *tag (the object's own text, valid until that
+   item is removed or replaced or the object disposed of); 0 when there is
+   no such section or position, or for a null object (*tag untouched);
+   IniError_NullArgument for a null address. */
 int Ini_NthItemName(IniFile ini, const char *section, int position, const char **tag);
+
+/* 1 when the item exists, setting the line of last access; 0 when it does
+   not; IniError_NullArgument for a null object. */
 int Ini_ItemExists(IniFile ini, const char *section, const char *tag);
+
+/* As Ini_ItemExists: a value read over numbered continuation lines is held as
+   one item under its plain tag. */
 int Ini_ItemOrMultiLineItemExists(IniFile ini, const char *section, const char *tag);
+
+/* The line the item found by the last successful item lookup was read from:
+   -1 before any, 0 for an item made by a put.  IniError_NullArgument for a
+   null object. */
 int Ini_LineOfLastAccess(IniFile ini);
+
+/* Removes one section of that name with its items (the first in the
+   object's order; any one of them while sorting is on); its texts become
+   invalid.  1 when a section was removed, else 0 (also for a null
+   object). */
 int Ini_RemoveSection(IniFile ini, const char *section);
+
+/* Removes every item of the tag from the section a lookup finds; their texts
+   become invalid.  1 when any was removed, else 0 (also for a null
+   object). */
 int Ini_RemoveItem(IniFile ini, const char *section, const char *tag);
 
-/* Positional access, for callers that walk an object as it stands: sections
-   of the same name and items of the same tag are each reached at their own
-   position, which lookups by name cannot do.  Positions count from 1 in
-   output order (file order, or name order while sorting is on).  No lookup
-   takes place: the last section found and Ini_LineOfLastAccess are left as
-   they were.  Every output may be null; texts are the object's own, valid
-   until that section or item is removed or replaced.  1 when the position
-   exists; 0 when it does not (outputs untouched); IniError_NullArgument for
-   a null object.
-   Ini_NthSection: the section's name, the line of its header (0 for a
-   section made by a put) and its number of items.
-   Ini_NthItem: the item's tag, its value as stored (escapes not decoded, no
-   surrounding quotes), its line (0 for an item made by a put) and whether
-   it is written between double quotes. */
+/* The section at a position of the object, without a lookup by name, so that
+   each of several sections of one name is reached; the last section found
+   and the line of last access stay as they were.  Through each output that
+   is not null: the name (the object's own text, valid until the section is
+   removed or the object disposed of), the line of its header (0 for a
+   section made by a put) and its number of items.  1; 0 when the position
+   is outside 1 to the count (outputs untouched); IniError_NullArgument for a
+   null object. */
 int Ini_NthSection(IniFile ini, int position, const char **name, int *line, int *numberOfItems);
+
+/* Item itemPosition of the section at sectionPosition, both by position as
+   Ini_NthSection.  Through each output that is not null: the tag and the
+   value as stored (escapes not decoded, no surrounding quotes; both the
+   object's own texts, valid until the item is removed or replaced or the
+   object disposed of), the line it was read from (0 for an item made by a
+   put) and whether it is written between double quotes (1 or 0).  1; 0 when
+   either position is out of range (outputs untouched);
+   IniError_NullArgument for a null object. */
 int Ini_NthItem(IniFile ini, int sectionPosition, int itemPosition, const char **tag, const char **value, int *line,
                 int *quoted);
 
-/* Format options. */
+/* ===== Format options =====
+   Each applies from the next operation that uses it; nothing stored is
+   rewritten.  A null object gives IniError_NullArgument and changes
+   nothing. */
+
+/* Sets the characters that open and close a section header, the separator
+   between tag and value (written with a blank on each side) and the text
+   that starts a comment line.  A character whose low byte is 0, or a null or
+   empty text, keeps that token.  Texts are copied, cut to 7 bytes (6 when
+   the seventh would open a double-byte character).  Nothing checks that the
+   tokens differ.  0. */
 int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *separator, const char *commentMarker);
+
+/* Installs the filter that reading text (not the key store) consults for each
+   section header; a null filter removes it.  callbackData is handed to the
+   filter unchanged.  0. */
 int Ini_SetSectionFilter(IniFile ini, IniSectionFilter filter, void *callbackData);
+
+/* check nonzero: a put onto a tag the section holds replaces the first item
+   of the tag in its place and removes the others (the default).  0: each put
+   adds an item beside the existing ones.  Reading never checks.  The
+   previous setting, 0 or 1. */
 int Ini_SetDuplicateChecking(IniFile ini, int check);
+
+/* addQuotes nonzero: string, raw string and data puts, section copies into
+   this object and key store reads mark their items to be written between
+   double quotes (the default).  Typed puts never do.  The previous setting,
+   0 or 1. */
 int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes);
+
+/* The longest value, in bytes, written on one line (80 by default); a longer
+   one is written as pieces tagged "tag Line0001", "tag Line0002"... that
+   reading joins again.  0: only values whose line would pass 1024
+   characters are split.  The previous length; IniError_ValueOutOfRange,
+   changing nothing, for a length outside 0 to 1024. */
 int Ini_SetMaxValueLineLength(IniFile ini, int length);
 
-/* String values: escaped and raw. */
+/* ===== String values: escaped and raw =====
+   The puts store a copy of value (null stores the empty text) under the
+   section and tag, making the section when it is missing; with duplicate
+   checking on, a tag the section holds is replaced in its place (texts
+   handed out for the old item become invalid), and in a sorted section a
+   new item goes in name order.  The item is marked quoted while add-quotes
+   is on.  0; IniError_NullArgument for a null object, section or tag;
+   IniError_OutOfMemory, the object unchanged (a replaced value whole).
+   The getters set their output to null, or the buffer to the empty text,
+   before anything else.  1 when found; 0 when not. */
+
+/* Stores value with backslash escapes (\" \\ \t \n \r, \xNN for the other
+   control characters; bytes 0x80-0xFF and double-byte characters as they
+   are), so that any text survives a file. */
 int Ini_PutString(IniFile ini, const char *section, const char *tag, const char *value);
+
+/* Stores value byte for byte. */
 int Ini_PutRawString(IniFile ini, const char *section, const char *tag, const char *value);
+
+/* The stored value decoded, through *value: a text in the object's buffer,
+   valid until the next escaped get on this object (this one,
+   Ini_GetStringCopy, Ini_GetStringIntoBuffer) or Ini_Dispose.
+   IniError_NullArgument for a null object or address; IniError_OutOfMemory
+   when the buffer cannot grow. */
 int Ini_GetPointerToString(IniFile ini, const char *section, const char *tag, const char **value);
+
+/* The stored value, through *value: the item's own text, valid until the
+   item is replaced or removed or the object disposed of.  With a null
+   address only says whether the item exists.  IniError_NullArgument for a
+   null object (*value then untouched). */
 int Ini_GetPointerToRawString(IniFile ini, const char *section, const char *tag, const char **value);
-int Ini_GetStringCopy(IniFile ini, const char *section, const char *tag, char **value);
-int Ini_GetRawStringCopy(IniFile ini, const char *section, const char *tag, char **value);
-int Ini_GetStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize);
-int Ini_GetRawStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize);
-/* Decodes a stored value (as Ini_NthItem hands it out) the way the escaped
-   getters do, into a fresh copy the caller releases with free().  *value is
-   null first.  0; IniError_NullArgument for a null text or address;
+
+/* A copy of the decoded value through *value, allocated with malloc: the
+   caller frees it.  IniError_NullArgument for a null object or address;
    IniError_OutOfMemory. */
+int Ini_GetStringCopy(IniFile ini, const char *section, const char *tag, char **value);
+
+/* As Ini_GetStringCopy, with the value as stored. */
+int Ini_GetRawStringCopy(IniFile ini, const char *section, const char *tag, char **value);
+
+/* The decoded value copied into buffer, which holds bufferSize bytes: cut to
+   bufferSize - 1 bytes and a NUL (one byte fewer where the cut would split a
+   double-byte character).  Still 1 when cut.  IniError_NullArgument for a
+   null object, or for a null buffer or a bufferSize below 1 (buffer then
+   untouched); IniError_OutOfMemory. */
+int Ini_GetStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize);
+
+/* As Ini_GetStringIntoBuffer, with the value as stored. */
+int Ini_GetRawStringIntoBuffer(IniFile ini, const char *section, const char *tag, char *buffer, int bufferSize);
+
+/* Decodes a stored text (as Ini_NthItem hands it out) the way the escaped
+   getters do, into a copy through *value, allocated with malloc: the caller
+   frees it.  *value is null first.  0; IniError_NullArgument for a null text
+   or address; IniError_OutOfMemory. */
 int Ini_UnescapeStringCopy(const char *stored, char **value);
 
-/* Typed values and byte blocks. */
+/* ===== Typed values and byte blocks =====
+   The typed puts store the value's text unquoted and unescaped, by the rules
+   of the string puts above.  The gets parse the stored text: 1 and the value
+   through the output; 0 when the item is missing or its text empty or only
+   white space; the type's error code when the text is no value of the type;
+   IniError_NullArgument for a null object or output.  The output changes
+   only on 1, except in Ini_GetDouble.  The accepted texts are tabled in
+   docs/guide.md. */
+
+/* Decimal text: "-2147483648" to "2147483647". */
 int Ini_PutInt(IniFile ini, const char *section, const char *tag, int value);
+
+/* Decimal text: "0" to "4294967295". */
 int Ini_PutUInt(IniFile ini, const char *section, const char *tag, unsigned int value);
+
+/* 16 significant digits as printf's "%.16g" writes them in the C locale
+   ("0.1", "1e+20"); "Inf", "-Inf" and "NaN" for those values. */
 int Ini_PutDouble(IniFile ini, const char *section, const char *tag, double value);
+
+/* "True" for a nonzero value, "False" for 0. */
 int Ini_PutBoolean(IniFile ini, const char *section, const char *tag, int value);
+
+/* Stores size bytes as printable text (4 characters per 3 bytes) the way
+   Ini_PutRawString does.  data may be null when size is 0.
+   IniError_NullArgument also for a negative size, or null data with a size
+   above 0. */
 int Ini_PutData(IniFile ini, const char *section, const char *tag, const unsigned char *data, long size);
+
+/* White space, at most one sign directly before decimal digits, white
+   space; -2147483648 to 2147483647.  IniError_InvalidIntegerNumber. */
 int Ini_GetInt(IniFile ini, const char *section, const char *tag, int *value);
+
+/* As Ini_GetInt, for -9223372036854775808 to 9223372036854775807.
+   IniError_InvalidIntegerNumber. */
 int Ini_GetInt64(IniFile ini, const char *section, const char *tag, long long *value);
+
+/* As Ini_GetInt, for 0 to 4294967295; a minus sign is refused, even on 0.
+   IniError_InvalidUnsignedIntegerNumber. */
 int Ini_GetUInt(IniFile ini, const char *section, const char *tag, unsigned int *value);
+
+/* As Ini_GetUInt, for 0 to 18446744073709551615, but the error is
+   IniError_InvalidIntegerNumber.  A null value is allowed: then 1 for any
+   present, non-blank text, which is not parsed. */
 int Ini_GetUInt64(IniFile ini, const char *section, const char *tag, unsigned long long *value);
+
+/* A decimal or hexadecimal floating-point number, Inf or NaN (any case), as
+   strtod reads it in the C locale: white space may come before it, nothing
+   after it.  IniError_InvalidFloatingPointNumber also on overflow or an
+   underflow to 0; *value then holds what the conversion made of the text
+   (the value of its longest number-like start, 0 when none, an infinity on
+   overflow). */
 int Ini_GetDouble(IniFile ini, const char *section, const char *tag, double *value);
+
+/* The whole text "True" or "False", in any ASCII letter case: *value 1 or 0.
+   IniError_InvalidBooleanValue for any other text. */
 int Ini_GetBoolean(IniFile ini, const char *section, const char *tag, int *value);
+
+/* Decodes the text of Ini_PutData: *data and *size (size may be null) are
+   null and 0 first; on 1, *data is a block of exactly *size bytes,
+   allocated with malloc for the caller to free, or null for 0 bytes.  Any
+   text decodes (it is not validated).  IniError_NullArgument for a null
+   object or data address; IniError_OutOfMemory (*data null). */
 int Ini_GetData(IniFile ini, const char *section, const char *tag, unsigned char **data, long *size);
 
-/* Line reader. */
-LineFile LineFile_New(LineFileSource source, void *sourceValue);
-void LineFile_Dispose(LineFile lineFile);
-int LineFile_Read(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile);
-int LineFile_ReadNonEmpty(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile);
-int LineFile_NumLinesRead(LineFile lineFile);
-int LineFile_OffsetOfLastLine(LineFile lineFile);
-int LineFile_NumExtraLineTermChars(LineFile lineFile);
-int LineFile_NumCharsInEmptyLines(LineFile lineFile);
-int LineFile_ReadFromFile(void *stream, int maxBytes, int *bytesDelivered, char *buffer); /* stream: FILE * */
+/* ===== Line reader =====
+   Cuts a byte stream into lines ended by LF, CR or NUL; two different ones
+   in a row (CR LF, LF CR) end one line.  Counters run from the creation of
+   the reader. */
 
-/* Reading and writing text, files and the registry key store. */
+/* A reader over source, handed sourceValue on each call; with a null source,
+   LineFile_ReadFromFile, and sourceValue an open FILE *.  The source value
+   is borrowed: it must outlive the reader, which never closes it.  Null when
+   memory is short.  Release with LineFile_Dispose. */
+LineFile LineFile_New(LineFileSource source, void *sourceValue);
+
+/* Frees the reader, leaving its source alone.  Nothing for null. */
+void LineFile_Dispose(LineFile lineFile);
+
+/* Reads the next line into buffer, which holds maxChars + 1 bytes: at most
+   maxChars characters and a NUL (the rest of a longer line is skipped), the
+   number of characters through *charsRead when charsRead is not null.
+   *endOfFile becomes 1 only when no character was left; a last line without
+   a line end is a line.  0; IniError_NullArgument for a null reader, buffer
+   or endOfFile; the source's negative code (what was read of the line is in
+   buffer, and it is not counted). */
+int LineFile_Read(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile);
+
+/* As LineFile_Read, for the next line that holds anything but white space;
+   blank lines on the way are skipped and counted. */
+int LineFile_ReadNonEmpty(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile);
+
+/* The number of lines read, blank ones included; 0 for null. */
+int LineFile_NumLinesRead(LineFile lineFile);
+
+/* The offset in bytes, from the start of the stream, of the first character
+   of the line last read (-1 before any read); 0 for null. */
+int LineFile_OffsetOfLastLine(LineFile lineFile);
+
+/* 1 when the last read began by skipping the second half of a two-character
+   line end, else 0; 0 for null. */
+int LineFile_NumExtraLineTermChars(LineFile lineFile);
+
+/* The bytes of the blank lines the last LineFile_ReadNonEmpty skipped, their
+   line ends included; 0 for null. */
+int LineFile_NumCharsInEmptyLines(LineFile lineFile);
+
+/* The source for a FILE * opened for reading (binary mode keeps line ends
+   as they are): reads up to maxBytes bytes.  0; IniError_ErrorReadingFromFile
+   when the stream's error indicator is set (it is not cleared) or the stream
+   is null. */
+int LineFile_ReadFromFile(void *stream, int maxBytes, int *bytesDelivered, char *buffer);
+
+/* ===== Reading and writing text, files and the registry key store ===== */
+
+/* Adds the text of the reader's lines to the object: sections and items
+   appended in text order with their line numbers and comments (duplicates
+   kept, duplicate checking not consulted), values between double quotes
+   marked quoted, numbered continuation lines joined, then everything sorted
+   when sorting is on.  Items before the first section are dropped.  0;
+   IniError_NullArgument for a null object or reader, the object unchanged;
+   the reader's negative code or IniError_OutOfMemory, with what was read
+   kept (continuation lines not joined, nothing sorted). */
 int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData);
+
+/* As Ini_ReadGeneric, from a file opened in binary mode; lines longer than
+   1024 characters are cut.  IniError_FileNotOpenedForReading, the object
+   unchanged, when the file cannot be opened (or path is null);
+   IniError_ErrorReadingFromFile on a read error. */
 int Ini_ReadFromFile(IniFile ini, const char *path);
+
+/* Writes the object line by line to writer: the head comment and an empty
+   line, each section's comment, header and items (comment, then "tag =
+   value", quoted values between double quotes, long ones in numbered
+   pieces) and an empty line, then the tail comment.  The object is not
+   changed.  What the last call of writer returned (0 when nothing was
+   written); the first negative code of writer, which stops the writing;
+   IniError_OutOfMemory; IniError_NullArgument for a null object or
+   writer. */
 int Ini_WriteGeneric(IniFile ini, IniLineWriter writer, void *callbackData);
+
+/* Writes the object's text, each line ended by CR LF, to a temporary file
+   "ini$$N.TMP" in the target's folder, flushes and syncs it, then renames it
+   over the target (a symbolic link is kept, mode and owner too).  With a
+   null path the text goes to standard output.  0; on failure the target is
+   untouched and no temporary file is left: IniError_NullArgument for a null
+   object; IniError_AccessDenied when the target may not be written, its
+   folder is missing or it is no regular file; IniError_NoFreeTempFileName;
+   IniError_TempFileNotCreated; IniError_FileStatusUnavailable;
+   IniError_DiskFull; IniError_OutOfMemory; IniError_FileIOError; the
+   rename's IniError_RenameFailed, IniError_NotFound and others. */
 int Ini_WriteToFile(IniFile ini, const char *path);
+
+/* Adds to the object, as Ini_PutRawString does, the string values of each
+   direct subkey of the key at subkeyPath (backslash-separated, below root
+   0 to 3; null or empty: the root itself) in the key store: one section per
+   subkey, one item per value.  The section filter is not consulted.  0;
+   IniError_NullArgument for a null object; IniError_NotFound for a root
+   outside 0 to 3 or a missing key, the object unchanged;
+   IniError_AccessDenied; IniError_FileNotOpenedForReading;
+   IniError_ErrorReadingFromFile; IniError_OutOfMemory.  After a failure
+   past the opening of the key, what was read stays. */
 int Ini_ReadFromRegistry(IniFile ini, int rootKey, const char *subkeyPath);
+
+/* Replaces every subkey of the key at subkeyPath (made when missing) by one
+   subkey per section holding one string value per item, the stored text.
+   The key's own values stay.  One transaction: on failure the store is
+   unchanged.  0; IniError_NullArgument for a null object or a path that
+   names no key below the root; IniError_NotFound for a root outside 0 to 3;
+   IniError_AccessDenied; IniError_FileNotOpenedForReading (also when
+   another writer holds the store for more than 5 seconds);
+   IniError_ErrorReadingFromFile; IniError_RegistryUpdateFailed;
+   IniError_OutOfMemory. */
 int Ini_WriteToRegistry(IniFile ini, int rootKey, const char *subkeyPath);
 
-/* Sorting and section copy. */
+/* ===== Sorting and section copy ===== */
+
+/* Sorts the sections, and the items of each, by name (ASCII letters folded
+   to upper case; equal names in no defined order) and keeps them so: later
+   puts insert in order.  Nothing for null. */
 void Ini_Sort(IniFile ini);
+
+/* Keeps the present order; later sections and items go at the end.  Nothing
+   for null. */
 void Ini_DisableSorting(IniFile ini);
+
+/* Builds name-ordered indexes for lookups, leaving the order of sections and
+   items (and so the written text) alone; puts, removals and reading keep
+   them up to date.  0; IniError_OutOfMemory, with no index left (lookups
+   still work); IniError_NullArgument for a null object. */
 int Ini_SortInternally(IniFile ini);
+
+/* Drops the indexes of Ini_SortInternally.  Nothing for null. */
 void Ini_DisableInternalSorting(IniFile ini);
+
+/* Copies the items of each section of the source whose name is section
+   (every section when section is null) into the destination's section of
+   that name, as stored text through Ini_PutRawString: the destination's
+   duplicate checking, sorting and add-quotes apply; comments and lines are
+   not copied; a section without items makes nothing.  With overwrite
+   nonzero, the destination's section of that name is removed first.  0,
+   also when source and destination are the same object (nothing changes);
+   IniError_NullArgument when one of them is null; the first negative code
+   of a put, with what was copied kept. */
 int Ini_CopySection(IniFile source, const char *section, IniFile destination, int overwrite);
+
+/* As Ini_CopySection, for the first section of the source named section,
+   into the destination's section newSection; source and destination may be
+   the same object.  0, changing nothing, when the source has no such
+   section, or when overwriting a section with itself.  IniError_NullArgument
+   for a null object or name. */
 int Ini_CopySectionEx(IniFile source, const char *section, IniFile destination, const char *newSection, int overwrite);
 
 #ifdef __cplusplus
