@@ -387,7 +387,7 @@ int LineFile_ReadFromFile(void *stream, int maxBytes, int *bytesDelivered, char 
    when sorting is on.  Items before the first section are dropped.  0;
    IniError_NullArgument for a null object or reader, the object unchanged;
    the reader's negative code or IniError_OutOfMemory, with what was read
-   kept (continuation lines not joined, nothing sorted). */
+   kept (continuation lines not joined). */
 int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData);
 
 /* As Ini_ReadGeneric, from a file opened in binary mode; lines longer than
