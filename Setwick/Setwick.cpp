@@ -6,7 +6,10 @@
 #include "Setwick_mod_INI.h"
 #include "platform/ui/userinterface.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
 namespace {
 
@@ -14,6 +17,7 @@ const char kSettingsFile[] = "Setwick.ini";
 const char kPanelResource[] = "Setwick.ui";
 const int kDefaultTop = 29;
 const int kDefaultLeft = 5;
+const int kSaveFailedStatus = 1;
 
 const UiExpectedControl kControls[] = {
     {PANEL_STRSTRING, UiControl_Text, SETWICK_TEXT_SIZE - 1},
@@ -30,6 +34,15 @@ const UiNamedCallback kCallbacks[] = {
 };
 
 const UiProgramResources kResources = {PANEL, kControls, std::size(kControls), kCallbacks, std::size(kCallbacks)};
+
+// A failed save loses the user's changes: say which file and why, with the
+// full path, since a program started from a desktop menu has no visible
+// current folder.
+void ReportFailedSave(const char *path, int code) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    fprintf(stderr, "Setwick: cannot save %s: %s\n", error ? path : full.c_str(), Ini_GetErrorString(code));
+}
 
 } // namespace
 
@@ -90,7 +103,11 @@ int Setwick_Main(int, char *argv[]) {
 
     GetPanelAttribute(glovar.panel, ATTR_TOP, &glovar.top);
     GetPanelAttribute(glovar.panel, ATTR_LEFT, &glovar.left);
-    Proc_SaveINI(kSettingsFile);
+    int saved = Proc_SaveINI(kSettingsFile);
     DiscardPanel(glovar.panel);
+    if (saved < 0) {
+        ReportFailedSave(kSettingsFile, saved);
+        return kSaveFailedStatus;
+    }
     return 0;
 }

@@ -25,7 +25,9 @@ int chkOpt1(int panel, int control, int event, void *callbackData, int eventData
 int numSettingTime(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 
 /* The whole run of the program: start-up, event loop, shut-down.  Returns the
-   exit code, 0 or -1. */
+   exit code: 0 after a normal run, -1 when the user interface or the panel
+   cannot be loaded, 1 when the settings could not be saved (one line on
+   standard error says why). */
 int Setwick_Main(int argc, char *argv[]);
 
 #ifdef __cplusplus

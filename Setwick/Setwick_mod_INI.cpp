@@ -68,12 +68,13 @@ void LoadRow(IniFile ini, const MappingRow &row) {
     }
 }
 
-void SaveRow(IniFile ini, const MappingRow &row) {
+int SaveRow(IniFile ini, const MappingRow &row) {
     switch (row.type) {
-    case FieldType::Int: Ini_PutInt(ini, row.section, row.tag, *static_cast<const int *>(row.field)); break;
-    case FieldType::Double: Ini_PutDouble(ini, row.section, row.tag, *static_cast<const double *>(row.field)); break;
-    case FieldType::Text: Ini_PutString(ini, row.section, row.tag, static_cast<const char *>(row.field)); break;
+    case FieldType::Int: return Ini_PutInt(ini, row.section, row.tag, *static_cast<const int *>(row.field));
+    case FieldType::Double: return Ini_PutDouble(ini, row.section, row.tag, *static_cast<const double *>(row.field));
+    case FieldType::Text: return Ini_PutString(ini, row.section, row.tag, static_cast<const char *>(row.field));
     }
+    return IniError_NullArgument;
 }
 
 } // namespace
@@ -102,13 +103,18 @@ int Proc_OpenINI(const char *path) {
     return 1;
 }
 
+// A row that cannot be put stops the save before anything is written: a file
+// without it would silently lose that value, while the old file stays whole.
 int Proc_SaveINI(const char *path) {
     IniFile ini = Ini_New(1);
     if (ini == nullptr)
-        return 0;
+        return IniError_OutOfMemory;
+    int result = 0;
     for (const MappingRow &row : kMapping)
-        SaveRow(ini, row);
-    Ini_WriteToFile(ini, path);
+        if (result >= 0)
+            result = SaveRow(ini, row);
+    if (result >= 0)
+        result = Ini_WriteToFile(ini, path);
     Ini_Dispose(ini);
-    return 1;
+    return result < 0 ? result : 1;
 }

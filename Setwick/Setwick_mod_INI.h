@@ -30,8 +30,8 @@ extern SettingsRecord glovar;
    left unchanged. */
 int Proc_OpenINI(const char *path);
 
-/* Writes glovar to the file: 1 when the object was built and handed to the
-   writer, 0 when no object could be created. */
+/* Writes glovar to the file: 1 when it was written, otherwise the library's
+   negative error code of what failed. */
 int Proc_SaveINI(const char *path);
 
 /* Copies a string item into a text field of SETWICK_TEXT_SIZE bytes, cut so

@@ -390,24 +390,9 @@ TEST_F(SetwickProgram, TextInAnotherEncodingIsSavedUnchanged) {
               std::string::npos);
 }
 
-// Whether every line of `text` is a line of `whole`, in the same order.
-bool LinesAreASubsequence(const std::string &text, const std::string &whole) {
-    std::istringstream part(text);
-    std::istringstream all(whole);
-    std::string line;
-    std::string candidate;
-    while (std::getline(part, line, '\n')) {
-        do {
-            if (!std::getline(all, candidate, '\n'))
-                return false;
-        } while (candidate != line);
-    }
-    return true;
-}
-
-// Whichever allocation fails, saving never crashes or leaks, and never leaves
-// a damaged file: the old file stays, or the new one holds whole lines of the
-// full file (a row whose put failed is left out, since puts are not checked).
+// Whichever allocation fails, saving never crashes or leaks, and says whether
+// it saved: the whole new file, or the old file untouched and the
+// out-of-memory code.  A row left out would be a value lost without a word.
 TEST_F(SetwickProgram, SavingSurvivesEveryFailingAllocation) {
     glovar.top = 29;
     glovar.left = 5;
@@ -416,13 +401,54 @@ TEST_F(SetwickProgram, SavingSurvivesEveryFailingAllocation) {
     ForEachFailingAllocation(
         [&] {
             int result = Proc_SaveINI("Setwick.ini");
-            std::string saved = ReadSettings();
-            EXPECT_TRUE(saved == old || LinesAreASubsequence(saved, kDefaultFile)) << saved;
-            if (result == 0) {
-                EXPECT_EQ(saved, old);
+            if (result == 1) {
+                EXPECT_EQ(ReadSettings(), kDefaultFile);
+            } else {
+                EXPECT_EQ(result, IniError_OutOfMemory);
+                EXPECT_EQ(ReadSettings(), old);
             }
         },
         [&] { WriteSettings(old); });
+    EXPECT_EQ(Proc_SaveINI("Setwick.ini"), 1);
+    EXPECT_EQ(ReadSettings(), kDefaultFile);
+}
+
+// A save that fails says so on standard error, in one line naming the file
+// and the library's reason, and the run ends with status 1; the rest of the
+// shut-down happens as usual.  A good run writes nothing there.
+TEST_F(SetwickProgram, AFailedSaveIsReportedAndEndsWithStatusOne) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // A folder where the file should be cannot be replaced, even by root.
+    std::filesystem::remove("Setwick.ini");
+    std::filesystem::create_directory("Setwick.ini");
+    ui_ = StandIn();
+    ui_.userActions = [this] { UserCommits(PANEL_STRSTRING, "strSTRING", {"lost?", 0, 0.0}); };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Setwick: cannot save " + scratch_.At("Setwick.ini") + ": " +
+                                                          Ini_GetErrorString(IniError_AccessDenied) + "\n");
+    EXPECT_EQ(ui_.calls.back(), "DiscardPanel");
+    EXPECT_TRUE(std::filesystem::is_directory("Setwick.ini"));
+}
+
+// Proc_SaveINI hands on the library's own code for each way a write fails.
+TEST_F(SetwickProgram, SaveReturnsTheReasonItFailed) {
+    std::filesystem::create_directory("folder.ini");
+    std::filesystem::create_directory_symlink("loop", "loop");
+    const std::string failing[] = {"folder.ini", "no/such/folder/Setwick.ini", "", "loop/Setwick.ini",
+                                   std::string(300, 'n') + ".ini"};
+    IniPtr empty = NewIni(1);
+    for (const std::string &path : failing) {
+        SCOPED_TRACE(path);
+        int expected = Ini_WriteToFile(empty.get(), path.c_str());
+        ASSERT_LT(expected, 0);
+        EXPECT_EQ(Proc_SaveINI(path.c_str()), expected);
+    }
+    glovar.top = 29;
+    glovar.left = 5;
     EXPECT_EQ(Proc_SaveINI("Setwick.ini"), 1);
     EXPECT_EQ(ReadSettings(), kDefaultFile);
 }
