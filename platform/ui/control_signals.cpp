@@ -1,8 +1,9 @@
 // Turning GTK's signals into events.  A control commits when the user is done
 // with a value: the text on Return or when it loses focus after an edit, the
 // switch and the check box on every change, the number when its value
-// changes.  Changes the program makes raise no event, and neither does
-// anything while a panel is being discarded.
+// changes.  Closing the panel counts as leaving the control that holds an
+// edit.  Changes the program makes raise no event, and neither does anything
+// while a panel is being discarded.
 
 #include "platform/ui/panel.h"
 
@@ -25,11 +26,7 @@ void OnTextActivate(GtkEntry *, gpointer data) {
 }
 
 gboolean OnTextFocusOut(GtkWidget *, GdkEvent *, gpointer data) {
-    auto &control = *static_cast<ui::Control *>(data);
-    if (control.edited) {
-        control.edited = false;
-        Commit(control);
-    }
+    ui::FinishPendingEdit(*static_cast<ui::Control *>(data));
     return FALSE;
 }
 
@@ -69,13 +66,39 @@ void OnNumberChanged(GtkSpinButton *, gpointer data) {
     Commit(control);
 }
 
-// While the text still shows the program's value, that value stands exactly:
-// the shown digits and the range must not round or clamp it into a change.
+// Whether the field can hold the value as it is: within its range, and shown
+// exactly with its number of decimals, so that reading the field back later
+// gives the same value.
+bool FieldTakesWhole(GtkSpinButton *spin, double value) {
+    GtkAdjustment *range = gtk_spin_button_get_adjustment(spin);
+    double highest = gtk_adjustment_get_upper(range) - gtk_adjustment_get_page_size(range);
+    if (!(value >= gtk_adjustment_get_lower(range) && value <= highest))
+        return false;
+    double shown = 0.0;
+    return ui::ReadTypedNumber(ui::ShownNumber(value, gtk_spin_button_get_digits(spin)).c_str(), &shown) &&
+           shown == value;
+}
+
+// Reads the field's text into its value.  While the text still shows the
+// program's value, that value stands exactly: the shown digits and the range
+// must not round or clamp it into a change.  A typed number the field cannot
+// take whole is refused rather than mangled (GTK's own reading drops
+// characters it does not expect and clamps): the field goes back to the
+// value it held.
 gint OnNumberInput(GtkSpinButton *spin, gdouble *value, gpointer data) {
     auto &control = *static_cast<ui::Control *>(data);
-    if (!control.holdsProgramValue || control.programText != gtk_entry_get_text(GTK_ENTRY(spin)))
-        return FALSE;
-    *value = control.programValue;
+    const char *text = gtk_entry_get_text(GTK_ENTRY(spin));
+    if (control.holdsProgramValue && control.programText == text) {
+        *value = control.programValue;
+        return TRUE;
+    }
+    double typed = 0.0;
+    if (ui::ReadTypedNumber(text, &typed) && FieldTakesWhole(spin, typed)) {
+        *value = typed;
+        return TRUE;
+    }
+    gtk_widget_error_bell(GTK_WIDGET(spin));
+    *value = gtk_spin_button_get_value(spin);
     return TRUE;
 }
 
@@ -99,15 +122,6 @@ gboolean OnIndicatorDraw(GtkWidget *widget, cairo_t *cr, gpointer data) {
     return FALSE;
 }
 
-gboolean OnWindowDelete(GtkWidget *, GdkEvent *, gpointer data) {
-    auto &panel = *static_cast<ui::Panel *>(data);
-    if (panel.callback != nullptr)
-        panel.callback(panel.handle, EVENT_CLOSE, nullptr, 0, 0);
-    // The window stays until the program discards the panel: its position is
-    // read after the event loop ends.
-    return TRUE;
-}
-
 template <typename Handler> void Connect(ui::Control &control, const char *signal, Handler handler) {
     g_signal_connect(control.widget, signal, G_CALLBACK(handler), &control);
 }
@@ -126,6 +140,9 @@ void ui::AttachControlSignals(Control &control) {
     case UiControl_Switch: Connect(control, "notify::active", OnSwitchChanged); break;
     case UiControl_CheckBox: Connect(control, "toggled", OnCheckToggled); break;
     case UiControl_Number:
+        // GTK's filter for numeric fields drops every character it does not
+        // expect, which turns 1,5 into 15; the input handler judges the whole text.
+        gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(control.widget), FALSE);
         Connect(control, "value-changed", OnNumberChanged);
         Connect(control, "input", OnNumberInput);
         break;
@@ -141,6 +158,18 @@ void ui::AttachControlSignals(Control &control) {
     }
 }
 
-void ui::AttachWindowSignals(Panel &panel) {
-    g_signal_connect(panel.window, "delete-event", G_CALLBACK(OnWindowDelete), &panel);
+void ui::FinishPendingEdit(Control &control) {
+    switch (control.kind) {
+    case UiControl_Text:
+        if (control.edited) {
+            control.edited = false;
+            Commit(control);
+        }
+        break;
+    // Reading the text commits through value-changed, and only a change.
+    case UiControl_Number: gtk_spin_button_update(GTK_SPIN_BUTTON(control.widget)); break;
+    case UiControl_Switch:
+    case UiControl_CheckBox:
+    case UiControl_Indicator: break;
+    }
 }

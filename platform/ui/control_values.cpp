@@ -36,6 +36,7 @@ void SetValue(ui::Control &control, va_list arguments) {
     case UiControl_Indicator:
         control.indicatorValue = va_arg(arguments, int);
         gtk_widget_queue_draw(control.widget);
+        ui::DescribeIndicator(control);
         break;
     case UiControl_Number: {
         double value = va_arg(arguments, double);

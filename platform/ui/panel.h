@@ -53,10 +53,33 @@ void ForgetPanel(int handle);
 // Whether GTK has been started by InitRunTimeEngine.
 bool EngineReady();
 
-// Connects the GTK signals through which a control and the window raise
-// events, and the drawing of indicators.
+// Connects the GTK signals through which a control raises events, and the
+// drawing of indicators.
 void AttachControlSignals(Control &control);
-void AttachWindowSignals(Panel &panel);
+
+// Commits the edit the user left pending in a control, as leaving it would:
+// nothing when there is none.
+void FinishPendingEdit(Control &control);
+
+// Makes the window raise the close event, on the window manager's request or
+// the usual closing keys, after committing pending edits; and lets it grow
+// only where its content can use the room.
+void PrepareWindow(Panel &panel);
+
+// Names a control after its label for assistive technologies, unless the
+// resource named it; an indicator is described by its state, which
+// DescribeIndicator renews.
+void MakeAccessible(Control &control);
+void DescribeIndicator(const Control &control);
+
+// A number as the user typed it, read the way a number field shows numbers in
+// the current locale: an optional sign, digits with at most one of the
+// locale's decimal point, white space around them.  False for anything else
+// (grouping, exponents, another locale's decimal point, no digit).
+bool ReadTypedNumber(const char *text, double *value);
+
+// The text a number field with that many decimals shows for a value.
+std::string ShownNumber(double value, int digits);
 
 // The path of a panel resource: the current directory first, then the
 // installed data folder, then the folder of the executable.  Empty when none

@@ -143,9 +143,11 @@ int LoadPanel(int, const char *fileName, int panelResourceId) {
     // The window outlives the builder until DiscardPanel destroys it.
     g_object_ref_sink(panel->window);
     gtk_window_set_gravity(panel->window, GDK_GRAVITY_STATIC);
-    for (auto &control : panel->controls)
+    for (auto &control : panel->controls) {
         ui::AttachControlSignals(*control);
-    ui::AttachWindowSignals(*panel);
+        ui::MakeAccessible(*control);
+    }
+    ui::PrepareWindow(*panel);
     return ui::RegisterPanel(std::move(panel));
 }
 

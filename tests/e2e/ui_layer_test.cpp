@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/comma_locale.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -44,9 +46,13 @@ const char kPanel[] = R"(<interface>
   <object class="GtkWindow" id="panel1">
     <signal name="delete-event" handler="onPanel"/>
     <child><object class="GtkBox" id="box"><property name="orientation">vertical</property>
+      <child><object class="GtkLabel" id="textLabel"><property name="label">_Name</property>
+        <property name="use-underline">True</property><property name="mnemonic-widget">control2</property></object></child>
       <child><object class="GtkEntry" id="control2"><signal name="activate" handler="onControl"/></object></child>
       <child><object class="GtkSwitch" id="control3"><signal name="notify::active" handler="onControl"/></object></child>
-      <child><object class="GtkDrawingArea" id="control4"/></child>
+      <child><object class="GtkDrawingArea" id="control4"><child internal-child="accessible">
+        <object class="AtkObject" id="lamp"><property name="AtkObject::accessible-name">Lamp</property></object>
+      </child></object></child>
       <child><object class="GtkCheckButton" id="control5"><signal name="toggled" handler="onControl"/></object></child>
       <child><object class="GtkSpinButton" id="control6"><property name="adjustment">range</property>
         <property name="digits">2</property><signal name="value-changed" handler="onControl"/></object></child>
@@ -89,6 +95,43 @@ class UiLayer : public ::testing::Test {
         ASSERT_GT(panel_, 0);
     }
     GtkWidget *Widget(int control) { return ui::FindControl(ui::FindPanel(panel_), control)->widget; }
+    GtkWindow *Window() { return ui::FindPanel(panel_)->window; }
+    void RequestClose() {
+        GdkEvent *close = gdk_event_new(GDK_DELETE);
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(Window(), "delete-event", close, &handled);
+        gdk_event_free(close);
+    }
+    // A key press as the display delivers it to the window, with the key's
+    // code from the keyboard map.
+    void PressKey(guint keyval, GdkModifierType modifiers) {
+        GdkKeymapKey *keys = nullptr;
+        gint count = 0;
+        GdkDisplay *display = gdk_display_get_default();
+        ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count));
+        GdkEvent *press = gdk_event_new(GDK_KEY_PRESS);
+        press->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(Window()))));
+        press->key.keyval = keyval;
+        press->key.state = modifiers;
+        press->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        press->key.group = static_cast<guint8>(keys[0].group);
+        press->key.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(press, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+        gtk_main_do_event(press);
+        gdk_event_free(press);
+        g_free(keys);
+    }
+    std::vector<Event> CloseEvents() {
+        std::vector<Event> closes;
+        for (const Event &event : events)
+            if (event.event == EVENT_CLOSE)
+                closes.push_back(event);
+        return closes;
+    }
+    const char *AccessibleName(int control) { return atk_object_get_name(gtk_widget_get_accessible(Widget(control))); }
+    const char *AccessibleDescription(int control) {
+        return atk_object_get_description(gtk_widget_get_accessible(Widget(control)));
+    }
 
     std::string path_;
     int panel_ = 0;
@@ -113,11 +156,10 @@ TEST_F(UiLayer, LoadPanelChecksWhatTheResourceBuilt) {
          Replaced(panel, "toggled\" handler=\"onControl\"", "toggled\" handler=\"onPanel\"")},
         {"a control of the wrong kind",
          Replaced(panel, "GtkSpinButton\" id=\"control6\"", "GtkEntry\" id=\"control6\"")},
-        {"a missing control", Replaced(panel, "id=\"control4\"", "id=\"lamp\"")},
+        {"a missing control", Replaced(panel, "id=\"control4\"", "id=\"light\"")},
         {"no panel window", Replaced(panel, "GtkWindow\" id=\"panel1\"", "GtkWindow\" id=\"panel2\"")},
         {"a callback on the indicator",
-         Replaced(panel, "id=\"control4\"/>",
-                  "id=\"control4\"><signal name=\"draw\" handler=\"onControl\"/></object>")},
+         Replaced(panel, "id=\"control4\">", "id=\"control4\"><signal name=\"draw\" handler=\"onControl\"/>")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,13 +234,10 @@ TEST_F(UiLayer, ClosingRaisesTheCloseEventAndKeepsTheWindow) {
     SetPanelPos(panel_, 40, 30);
     DisplayPanel(panel_);
     Settle();
-    GdkEvent *close = gdk_event_new(GDK_DELETE);
-    gboolean handled = FALSE;
-    g_signal_emit_by_name(ui::FindPanel(panel_)->window, "delete-event", close, &handled);
-    gdk_event_free(close);
+    RequestClose();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].event, EVENT_CLOSE);
-    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(ui::FindPanel(panel_)->window)));
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(Window())));
     int top = 0, left = 0;
     EXPECT_EQ(GetPanelAttribute(panel_, ATTR_TOP, &top), 0);
     EXPECT_EQ(GetPanelAttribute(panel_, ATTR_LEFT, &left), 0);
@@ -280,4 +319,163 @@ TEST_F(UiLayer, NumberKeepsTheProgramsValueExactly) {
     double read = 0;
     GetCtrlAttribute(panel_, 6, ATTR_CTRL_VAL, &read);
     EXPECT_EQ(read, 42.25);
+}
+
+// Closing counts as leaving the control that holds an edit: the typed text
+// and number are committed before the close event, values never edited are
+// not touched.
+TEST_F(UiLayer, ClosingCommitsPendingEditsFirst) {
+    LoadGood();
+    DisplayPanel(panel_);
+    SetCtrlAttribute(panel_, 6, ATTR_CTRL_VAL, 3.14159265358979);
+    Settle();
+    RequestClose();
+    ASSERT_EQ(events.size(), 1u) << "nothing was edited";
+    EXPECT_EQ(events[0].event, EVENT_CLOSE);
+    double number = 0;
+    GetCtrlAttribute(panel_, 6, ATTR_CTRL_VAL, &number);
+    EXPECT_EQ(number, 3.14159265358979);
+
+    events.clear();
+    gtk_widget_grab_focus(Widget(2));
+    gtk_entry_set_text(GTK_ENTRY(Widget(2)), "typed");
+    gtk_entry_set_text(GTK_ENTRY(Widget(6)), "42.5");
+    RequestClose();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].control, 2);
+    EXPECT_EQ(events[0].event, EVENT_COMMIT);
+    EXPECT_EQ(events[1].control, 6);
+    EXPECT_EQ(events[1].event, EVENT_COMMIT);
+    EXPECT_EQ(events[2].event, EVENT_CLOSE);
+    GetCtrlAttribute(panel_, 6, ATTR_CTRL_VAL, &number);
+    EXPECT_EQ(number, 42.5);
+
+    // Committed once: closing again commits nothing more.
+    events.clear();
+    RequestClose();
+    EXPECT_EQ(events.size(), 1u);
+}
+
+// Escape, Ctrl+W and Ctrl+Q close the panel as the close button does;
+// other keys do not.
+TEST_F(UiLayer, ClosingKeysCloseLikeTheCloseButton) {
+    LoadGood();
+    DisplayPanel(panel_);
+    Settle();
+    struct Case {
+        const char *name;
+        guint keyval;
+        GdkModifierType modifiers;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Escape", GDK_KEY_Escape, GdkModifierType(0), true},
+        {"Ctrl+W", GDK_KEY_w, GDK_CONTROL_MASK, true},
+        {"Ctrl+Q", GDK_KEY_q, GDK_CONTROL_MASK, true},
+        {"Ctrl+Q with Caps Lock", GDK_KEY_q, GdkModifierType(GDK_CONTROL_MASK | GDK_LOCK_MASK), true},
+        {"W", GDK_KEY_w, GdkModifierType(0), false},
+        {"Ctrl+E", GDK_KEY_e, GDK_CONTROL_MASK, false},
+        {"Alt+Escape", GDK_KEY_Escape, GDK_MOD1_MASK, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        PressKey(c.keyval, c.modifiers);
+        // The window closes from an idle callback, as GTK does.
+        Settle();
+        EXPECT_EQ(CloseEvents().size(), c.closes ? 1u : 0u);
+    }
+}
+
+// Each control is named after the label that leads to it; a control the
+// resource named keeps its name; the lamp tells its state.
+TEST_F(UiLayer, ControlsCarryNamesForAssistiveTechnologies) {
+    LoadGood();
+    EXPECT_STREQ(AccessibleName(2), "Name");
+    EXPECT_STREQ(AccessibleName(4), "Lamp");
+    EXPECT_STREQ(AccessibleDescription(4), "Off");
+    SetCtrlAttribute(panel_, 4, ATTR_CTRL_VAL, 1);
+    EXPECT_STREQ(AccessibleDescription(4), "On");
+    SetCtrlAttribute(panel_, 4, ATTR_CTRL_VAL, 0);
+    EXPECT_STREQ(AccessibleDescription(4), "Off");
+}
+
+namespace {
+
+struct TypedNumber {
+    const char *text;
+    bool taken;
+    double value; // when taken
+};
+
+// Types each text into the number field (0 to 100, two decimals) over a
+// value of 50 and reads it as leaving the field does: a number the field can
+// take whole becomes its value and commits, anything else is refused and the
+// field shows 50 again.
+void ExpectTypedNumbers(int panel, GtkWidget *field, const std::vector<TypedNumber> &cases, const char *fifty) {
+    for (const TypedNumber &c : cases) {
+        SCOPED_TRACE(c.text);
+        SetCtrlAttribute(panel, 6, ATTR_CTRL_VAL, 50.0);
+        events.clear();
+        gtk_entry_set_text(GTK_ENTRY(field), c.text);
+        gtk_spin_button_update(GTK_SPIN_BUTTON(field));
+        double value = 0;
+        GetCtrlAttribute(panel, 6, ATTR_CTRL_VAL, &value);
+        if (c.taken) {
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(events.size(), 1u);
+        } else {
+            EXPECT_EQ(value, 50.0);
+            EXPECT_TRUE(events.empty());
+            EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(field)), fifty);
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(UiLayer, NumbersAreTypedAsTheFieldShowsThem) {
+    LoadGood();
+    DisplayPanel(panel_);
+    ExpectTypedNumbers(panel_, Widget(6),
+                       {
+                           {"42.25", true, 42.25},
+                           {" 7 ", true, 7.0},
+                           {".5", true, 0.5},
+                           {"+3", true, 3.0},
+                           {"12.340", true, 12.34},
+                           {"100", true, 100.0},
+                           {"1,5", false, 0},
+                           {"12.345", false, 0}, // more decimals than the field shows
+                           {"150", false, 0},    // above the range
+                           {"-1", false, 0},     // below it
+                           {"1e1", false, 0},
+                           {"0x10", false, 0},
+                           {"1.2.3", false, 0},
+                           {"", false, 0},
+                           {"-", false, 0},
+                           {"abc", false, 0},
+                           {"4 2", false, 0},
+                       },
+                       "50.00");
+}
+
+TEST_F(UiLayer, NumbersAreTypedWithTheLocalesDecimalComma) {
+    CommaLocale locale;
+    REQUIRE_COMMA_LOCALE(locale);
+    LoadGood();
+    DisplayPanel(panel_);
+    SetCtrlAttribute(panel_, 6, ATTR_CTRL_VAL, 2.5);
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(Widget(6))), "2,50");
+    ExpectTypedNumbers(panel_, Widget(6),
+                       {
+                           {"42,25", true, 42.25},
+                           {",5", true, 0.5},
+                           {"7", true, 7.0},
+                           {"1.5", false, 0},
+                           {"1.000", false, 0},
+                           {"1.000,5", false, 0},
+                           {"12,345", false, 0},
+                       },
+                       "50,00");
 }
