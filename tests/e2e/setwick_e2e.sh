@@ -1,12 +1,30 @@
 #!/usr/bin/env bash
 # Drives the real Setwick program as a user would: a virtual display of its
 # own (Xvfb) with a small window manager (jwm), keys from xdotool, closing
-# through wmctrl, and a fresh folder for every run.
+# through wmctrl, and a fresh folder for every run.  Cases that look at the
+# panel as a screen reader does run inside a session bus of their own, on
+# which the accessibility bus starts when the program asks for it.
 #
 #   setwick_e2e.sh CASE PROGRAM PANEL_RESOURCE SCREENSHOT_FOLDER
+#
+# Exit status 77: the case cannot run here (a missing locale).
 set -euo pipefail
 
 case_name=$1 program=$2 resource=$3 shots=$4
+
+# The accessibility bus puts its socket in XDG_RUNTIME_DIR (else in the
+# home folder), so runs side by side each need a folder of their own.
+case $case_name in
+accessible_names | resizing | locale_numbers)
+    if [[ -z ${SETWICK_E2E_BUS:-} ]]; then
+        runtime=$(mktemp -d /tmp/setwick-e2e-runtime.XXXXXX)
+        status=0
+        XDG_RUNTIME_DIR=$runtime SETWICK_E2E_BUS=1 dbus-run-session -- "$0" "$@" || status=$?
+        rm -rf "$runtime"
+        exit $status
+    fi
+    ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/setwick-e2e.XXXXXX)
 pids=()
@@ -26,39 +44,55 @@ fail() {
 
 # GTK's own lasting allocations are not the program's leaks.
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
-export NO_AT_BRIDGE=1 GDK_BACKEND=x11
+export GDK_BACKEND=x11
 unset WAYLAND_DISPLAY
+if [[ -n ${SETWICK_E2E_BUS:-} ]]; then
+    unset NO_AT_BRIDGE
+else
+    export NO_AT_BRIDGE=1
+fi
+
+# Runs the command after the first argument until it succeeds, for at most
+# that many seconds: a loaded machine may take its time, a broken run ends.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+window_manager_runs() { wmctrl -m >/dev/null 2>&1; }
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
 start_display() {
     Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" 2>"$work/xvfb.log" &
     pids+=($!)
-    for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.05
-    done
-    [[ -s $work/display ]] || fail "Xvfb did not start"
+    wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
     export DISPLAY=:$(head -n1 "$work/display")
     jwm >"$work/jwm.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do
-        wmctrl -m >/dev/null 2>&1 && return
-        sleep 0.05
-    done
-    fail "the window manager did not start"
+    wait_until 30 window_manager_runs || fail "the window manager did not start"
 }
 
-# Starts the program in the folder $work/run; sets $program_pid.
+# Starts the program in the folder $work/run, as the user the array
+# $run_as names (empty: this one); sets $program_pid.  Its standard output
+# and error go to program.out and program.err.
+run_as=()
 start_program() {
     local binary=${1:-$program}
-    (cd "$work/run" && exec "$binary" >"$work/program.log" 2>&1) &
+    (cd "$work/run" && exec "${run_as[@]}" "$binary" >"$work/program.out" 2>"$work/program.err") &
     program_pid=$!
     pids+=("$program_pid")
 }
 
+program_log() { cat "$work/program.out" "$work/program.err"; }
+
 # Waits for the panel to be shown and active; sets $window.
 await_window() {
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Setwick$' | head -n1) ||
-        fail "no window appeared: $(cat "$work/program.log")"
+        fail "no window appeared: $(program_log)"
     xdotool windowactivate --sync "$window"
     # Let the first frame draw before anyone looks.
     sleep 0.3
@@ -66,12 +100,8 @@ await_window() {
 
 # Waits for the program to end; sets $status.
 await_exit() {
-    local waited=0
-    while kill -0 "$program_pid" 2>/dev/null && ((waited < 200)); do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
-    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+    # Leak checking at the end can take seconds on a busy machine.
+    wait_until 60 program_ended || fail "the program did not end"
     status=0
     wait "$program_pid" || status=$?
 }
@@ -79,7 +109,16 @@ await_exit() {
 close_window() {
     wmctrl -c Setwick
     await_exit
-    [[ $status == 0 ]] || fail "exit status $status: $(cat "$work/program.log")"
+    [[ $status == 0 ]] || fail "exit status $status: $(program_log)"
+}
+
+# Reads the panel over the accessibility bus (accessible.py tells how).
+a11y() {
+    /usr/bin/python3 "$here/accessible.py" "$@" || fail "as a screen reader sees it: $*"
+}
+
+window_size() {
+    xwininfo -id "$window" | awk '/^  Width:/ {w = $2} /^  Height:/ {h = $2} END {print w "x" h}'
 }
 
 expect_position() {
@@ -242,13 +281,136 @@ user_edits)
     expect_indicator lit
     focus_control 2 && xdotool key space
     focus_control 3 && xdotool key ctrl+a && xdotool type --delay 20 '42.5' && xdotool key Return
-    # Typed but never committed: not saved.
-    focus_control 0 && xdotool key ctrl+a && xdotool type --delay 20 'left alone'
-    wmctrl -c Setwick
-    await_exit
-    [[ $status == 0 ]] || fail "exit status $status"
-    expect_settings "[General]" "bsPower = 1" "chkOpt1 = 1" "numSettingTime = 42.5" 'strSTRING = "typed text"' \
+    # Typed, neither Return nor leaving the field: the close button commits it.
+    focus_control 0 && xdotool key ctrl+a && xdotool type --delay 20 'left pending'
+    close_window
+    expect_settings "[General]" "bsPower = 1" "chkOpt1 = 1" "numSettingTime = 42.5" 'strSTRING = "left pending"' \
         "" "[Panel]" "panel_left = 300" "panel_top = 200" ""
+    ;;
+
+closing_keys)
+    # Each closing key saves like the close button, with the number typed
+    # last and left pending committed first.
+    start_display
+    for run in "Escape 7.5" "ctrl+w 8.5" "ctrl+q 9.5"; do
+        read -r key number <<<"$run"
+        start_program
+        await_window
+        focus_control 3 && xdotool key ctrl+a && xdotool type --delay 20 "$number"
+        xdotool key "$key"
+        await_exit
+        [[ $status == 0 ]] || fail "$key: exit status $status: $(program_log)"
+        expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = $number" 'strSTRING = ""' "" \
+            "[Panel]" "panel_left = 5" "panel_top = 29" ""
+    done
+    ;;
+
+accessible_names)
+    start_display
+    start_program
+    await_window
+    # Every control is announced by its label; the lamp by its own name,
+    # with its state.
+    a11y has Setwick frame Setwick
+    a11y has Setwick text Text
+    a11y has Setwick "toggle button" Power
+    a11y expect Setwick "drawing area" "Power indicator" description Off
+    a11y has Setwick "check box" "Option 1"
+    a11y has Setwick "spin button" "Setting time"
+    # Each label's mnemonic leads to its control: the fields take the focus,
+    # the switch and the check box change, as buttons do in GTK.  The lamp
+    # follows the switch and says so.
+    xdotool key --delay 40 alt+s
+    a11y expect Setwick "spin button" "Setting time" focused yes
+    xdotool key --delay 40 alt+t
+    a11y expect Setwick text Text focused yes
+    xdotool key --delay 40 alt+p
+    a11y expect Setwick "toggle button" Power checked yes
+    a11y expect Setwick "drawing area" "Power indicator" description On
+    expect_indicator lit
+    xdotool key --delay 40 alt+o
+    a11y expect Setwick "check box" "Option 1" checked yes
+    close_window
+    expect_settings "[General]" "bsPower = 1" "chkOpt1 = 1" "numSettingTime = 0" 'strSTRING = ""' "" \
+        "[Panel]" "panel_left = 5" "panel_top = 29" ""
+    ;;
+
+resizing)
+    start_display
+    start_program
+    await_window
+    natural=$(window_size)
+    natural_width=${natural%x*} natural_height=${natural#*x}
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+    grep -q "minimum size: $natural_width by $natural_height" <<<"$hints" ||
+        fail "the smallest size is not the natural $natural: $hints"
+    grep -q "maximum size: [0-9]* by $natural_height" <<<"$hints" || fail "the panel may grow taller: $hints"
+    # Wider: the text field takes the room.
+    text_width=$(a11y get Setwick text Text width)
+    xdotool windowsize --sync "$window" $((natural_width + 200)) "$natural_height"
+    [[ $(window_size) == "$((natural_width + 200))x$natural_height" ]] || fail "not widened: $(window_size)"
+    a11y expect Setwick text Text width $((text_width + 200))
+    # Narrower and taller than natural: the window manager keeps it natural.
+    xdotool windowsize "$window" 100 400
+    size_left() { [[ $(window_size) != "$1" ]]; }
+    wait_until 20 size_left "$((natural_width + 200))x$natural_height" || fail "the resize was not answered"
+    [[ $(window_size) == "$natural" ]] || fail "the panel is $(window_size), natural is $natural"
+    a11y expect Setwick text Text width "$text_width"
+    expect_position 5 29
+    close_window
+    expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = 0" 'strSTRING = ""' "" \
+        "[Panel]" "panel_left = 5" "panel_top = 29" ""
+    ;;
+
+locale_numbers)
+    # The field shows and reads numbers in the user's locale; a number
+    # written the other way is refused, not mangled (1,5 is not 15), so Up
+    # then steps from the value kept.  The file holds the same text either way.
+    locale -a | grep -qix 'de_DE.utf8' || { echo "SKIP: de_DE.UTF-8 missing (scripts/make-test-locales)"; exit 77; }
+    start_display
+    for run in "C 2.500 1,5 3.500 1.25 1.250" "de_DE.UTF-8 2,500 1.5 3,500 1,25 1,250"; do
+        read -r locale shown foreign stepped typed taken <<<"$run"
+        settings "[General]" "numSettingTime = 2.5" >"$work/run/Setwick.ini"
+        LC_ALL=$locale start_program
+        await_window
+        a11y expect Setwick "spin button" "Setting time" text "$shown"
+        focus_control 3 && xdotool key ctrl+a && xdotool type --delay 20 "$foreign" && xdotool key Return Up
+        a11y expect Setwick "spin button" "Setting time" text "$stepped"
+        xdotool key ctrl+a && xdotool type --delay 20 "$typed" && xdotool key Return
+        a11y expect Setwick "spin button" "Setting time" text "$taken"
+        close_window
+        expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = 1.25" 'strSTRING = ""' "" \
+            "[Panel]" "panel_left = 5" "panel_top = 29" ""
+    done
+    ;;
+
+failed_save)
+    # Run as nobody, who may read the settings but not replace them: the
+    # run ends with status 1 and one line on standard error, and the file
+    # stays as it was.
+    chmod 755 "$work"
+    run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    start_display
+    for mode in 644 666; do
+        settings "[Panel]" "panel_top = 50" "; kept as it is" >"$work/run/Setwick.ini"
+        chmod "$mode" "$work/run/Setwick.ini"
+        cp "$work/run/Setwick.ini" "$work/original.ini"
+        start_program
+        await_window
+        focus_control 0 && xdotool type --delay 20 'changed' && xdotool key Return
+        wmctrl -c Setwick
+        await_exit
+        [[ $status == 1 ]] || fail "mode $mode: exit status $status, expected 1: $(program_log)"
+        # A read-only file is refused as such; a writable file in a folder
+        # that is not cannot get its replacement beside it.
+        [[ $mode == 644 ]] && reason="Access denied" || reason="Could Not Create Temporary File"
+        expected="Setwick: cannot save $work/run/Setwick.ini: $reason"
+        [[ $(cat "$work/program.err") == "$expected" ]] ||
+            fail "mode $mode: standard error is '$(cat "$work/program.err")', expected '$expected'"
+        [[ $(wc -l <"$work/program.err") == 1 ]] || fail "mode $mode: more than one line on standard error"
+        cmp -s "$work/original.ini" "$work/run/Setwick.ini" || fail "mode $mode: Setwick.ini changed"
+        [[ $(ls -A "$work/run") == Setwick.ini ]] || fail "mode $mode: files left behind: $(ls -A "$work/run")"
+    done
     ;;
 
 values_kept_exactly)
