@@ -139,5 +139,9 @@ BENCHMARK(GKeyFileWrite)->Arg(10)->Arg(100);
 BENCHMARK(RegistryRead)->Arg(10)->Arg(100);
 BENCHMARK(FileRead)->Arg(10)->Arg(100);
 BENCHMARK(GKeyFileRead)->Arg(10)->Arg(100);
+// A large tree: reading it must cost about what writing it does, which it
+// cannot when every enumeration step starts from the first key again.
+BENCHMARK(RegistryWrite)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RegistryRead)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }
