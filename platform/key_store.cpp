@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -41,18 +40,7 @@ constexpr const char *kSchema = "CREATE TABLE keys("
                                 "  PRIMARY KEY(owner, name)) WITHOUT ROWID;"
                                 "PRAGMA user_version = 1;";
 
-std::atomic<long> g_failChangeAt{0};
-std::atomic<long> g_changes{0};
-
-bool ShouldFailChange() {
-    long n = g_changes.fetch_add(1, std::memory_order_relaxed) + 1;
-    long failAt = g_failChangeAt.load(std::memory_order_relaxed);
-    if (failAt != 0 && n == failAt) {
-        g_failChangeAt.store(0, std::memory_order_relaxed);
-        return true;
-    }
-    return false;
-}
+FailureSeam g_changes;
 
 KeyResult FromErrno(int error) {
     return (error == EACCES || error == EPERM || error == EROFS) ? KeyResult::AccessDenied : KeyResult::Failed;
@@ -288,7 +276,7 @@ KeyResult KeyStore::Begin(bool forWriting) {
 KeyResult KeyStore::MayChange() {
     if (!writing_)
         return KeyResult::AccessDenied;
-    return ShouldFailChange() ? KeyResult::Failed : KeyResult::Ok;
+    return g_changes.Pass() != 0 ? KeyResult::Failed : KeyResult::Ok;
 }
 
 KeyResult KeyStore::Commit() {
@@ -457,11 +445,6 @@ KeyResult KeyStore::DeleteKeyTree(Key parent, const char *path) {
     return sqlite3_changes(db_) == 1 ? KeyResult::Ok : KeyResult::Failed; // a root is never deleted
 }
 
-void FailKeyStoreChangeAt(long k) {
-    g_changes.store(0, std::memory_order_relaxed);
-    g_failChangeAt.store(k, std::memory_order_relaxed);
-}
-
-long KeyStoreChangesSinceArmed() { return g_changes.load(std::memory_order_relaxed); }
+FailureSeam &KeyStoreChangeSeam() { return g_changes; }
 
 } // namespace platform

@@ -31,8 +31,11 @@
 // but not write it can still read it.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/failure_seam.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -148,11 +151,15 @@ class KeyStore {
     sqlite3_stmt *statements_[kStatementCount] = {};
 };
 
-// Test hook: the `k`-th change from now on (1 = the next one: making a key,
-// setting a value, deleting a tree, committing) fails as a store failure
-// would, and every one after it succeeds again.  0 switches failures off.
-void FailKeyStoreChangeAt(long k);
+// Every change passes this seam (making a key, setting a value, deleting a
+// tree, committing); an armed failure fails the change as the store's own
+// failure would.
+FailureSeam &KeyStoreChangeSeam();
+
+// Test hook: the `k`-th change from now on (1 = the next one) fails, and
+// every one after it succeeds again.  0 switches failures off.
+inline void FailKeyStoreChangeAt(long k) { KeyStoreChangeSeam().FailAt(k, EIO); }
 // Changes attempted since the last FailKeyStoreChangeAt call.
-long KeyStoreChangesSinceArmed();
+inline long KeyStoreChangesSinceArmed() { return KeyStoreChangeSeam().CallsSinceArmed(); }
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #include "memory.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,22 +7,13 @@ namespace toolbox {
 
 namespace {
 
-// Different threads may own different objects, so the counters are atomic;
-// they only mean something in the single-threaded tests that arm them.
-std::atomic<long> g_failAt{0};
-std::atomic<long> g_count{0};
+platform::FailureSeam g_allocations;
 
-bool ShouldFail() {
-    long n = g_count.fetch_add(1, std::memory_order_relaxed) + 1;
-    long failAt = g_failAt.load(std::memory_order_relaxed);
-    if (failAt != 0 && n == failAt) {
-        g_failAt.store(0, std::memory_order_relaxed);
-        return true;
-    }
-    return false;
-}
+bool ShouldFail() { return g_allocations.Pass() != 0; }
 
 } // namespace
+
+platform::FailureSeam &AllocationSeam() { return g_allocations; }
 
 void *Allocate(std::size_t size) {
     if (ShouldFail())
@@ -55,12 +45,5 @@ char *CopyText(const char *text, std::size_t length) {
 }
 
 char *CopyText(const char *text) { return CopyText(text, std::strlen(text)); }
-
-void FailAllocationAt(long k) {
-    g_count.store(0, std::memory_order_relaxed);
-    g_failAt.store(k, std::memory_order_relaxed);
-}
-
-long AllocationsSinceArmed() { return g_count.load(std::memory_order_relaxed); }
 
 } // namespace toolbox

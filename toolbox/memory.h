@@ -3,8 +3,11 @@
 // the k-th allocation from now on fail, to prove every out-of-memory path.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
+
+#include "platform/failure_seam.h"
 
 namespace toolbox {
 
@@ -34,10 +37,13 @@ template <typename T> Owned<T> AllocateOwned(std::size_t count = 1) {
     return Owned<T>(static_cast<T *>(Allocate(sizeof(T) * count)));
 }
 
+// Every allocation passes this seam; an armed failure gives null.
+platform::FailureSeam &AllocationSeam();
+
 // Test hook: the `k`-th allocation from now on (1 = the next one) fails, and
 // every one after it succeeds again.  0 switches failures off.
-void FailAllocationAt(long k);
+inline void FailAllocationAt(long k) { AllocationSeam().FailAt(k, ENOMEM); }
 // Allocations made since the last FailAllocationAt call.
-long AllocationsSinceArmed();
+inline long AllocationsSinceArmed() { return AllocationSeam().CallsSinceArmed(); }
 
 } // namespace toolbox
