@@ -9,6 +9,7 @@
 
 #include "model.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "toolbox/ascii.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
@@ -429,8 +430,8 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
 int Ini_ReadFromFile(IniFile ini, const char *path) {
     if (!ini)
         return IniError_NullArgument;
-    std::FILE *file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
+    std::FILE *file;
+    if (!path || platform::OpenStreamForReading(path, &file) != 0)
         return IniError_FileNotOpenedForReading;
     int result = IniError_OutOfMemory;
     if (LineFile lineFile = LineFile_New(LineFile_ReadFromFile, file)) {

@@ -1,31 +1,16 @@
 // Writing an INI object as text: line by line to a caller's function, or to
 // a file that is replaced only once the whole new text is safely on disk.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "model.h"
-#include "platform/files.h"
-#include "toolbox/file_routines.h"
+#include "toolbox/file_replacement.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
 
 namespace {
-
-static_assert(toolbox::file_code::kOutOfMemory == IniError_OutOfMemory);
-static_assert(toolbox::file_code::kFileStatusUnavailable == IniError_FileStatusUnavailable);
-static_assert(toolbox::file_code::kFileIOError == IniError_FileIOError);
-static_assert(toolbox::file_code::kNotFound == IniError_NotFound);
-static_assert(toolbox::file_code::kAccessDenied == IniError_AccessDenied);
-static_assert(toolbox::file_code::kDiskFull == IniError_DiskFull);
-static_assert(toolbox::file_code::kRenameFailed == IniError_RenameFailed);
-static_assert(toolbox::file_code::kNoFreeTempFileName == IniError_NoFreeTempFileName);
-static_assert(toolbox::file_code::kTempFileNotCreated == IniError_TempFileNotCreated);
 
 using ini::kMaxLineLength;
 using ini::kPieceMarkLength;
@@ -33,7 +18,6 @@ constexpr std::size_t kMaxTagLength = ini::kMaxNameLength;
 // Room left in a piece tag for the base tag: " Line" and four digits fill
 // the rest of it; with more digits the base tag gives way further.
 constexpr std::size_t kMaxPieceBaseLength = 246;
-constexpr std::size_t kStreamBufferSize = 16384;
 
 std::size_t DecimalDigits(std::size_t number) {
     std::size_t digits = 1;
@@ -148,16 +132,14 @@ class ItemLines {
 // The header line "[name]"; -12 when its memory cannot be had.
 int PutSectionHeader(const IniFileRecord &ini, const IniSection &section, LineOutput &output) {
     std::size_t nameLength = std::strlen(section.name);
-    auto header = static_cast<char *>(toolbox::Allocate(nameLength + 3));
+    toolbox::Owned<char> header = toolbox::AllocateOwned<char>(nameLength + 3);
     if (!header)
         return IniError_OutOfMemory;
-    header[0] = ini.sectionStartChar;
-    std::memcpy(header + 1, section.name, nameLength);
-    header[nameLength + 1] = ini.sectionEndChar;
-    header[nameLength + 2] = '\0';
-    bool written = output.Put(header);
-    toolbox::Release(header);
-    return written ? 0 : output.Result();
+    header.get()[0] = ini.sectionStartChar;
+    std::memcpy(header.get() + 1, section.name, nameLength);
+    header.get()[nameLength + 1] = ini.sectionEndChar;
+    header.get()[nameLength + 2] = '\0';
+    return output.Put(header.get()) ? 0 : output.Result();
 }
 
 // 0, or the first negative code met.
@@ -182,105 +164,53 @@ int PutObject(const IniFileRecord &ini, LineOutput &output) {
     return 0;
 }
 
-int CodeForWriteError(int error) {
-    switch (error) {
-    case EPERM:
-    case EACCES: return IniError_AccessDenied;
-    case ENOMEM: return IniError_OutOfMemory;
-    case ENOSPC: return IniError_DiskFull;
-    default: return IniError_FileIOError;
-    }
-}
-
-// Writes the line and CR LF to the stream given as callback value.
-int WriteFileLine(void *stream, const char *line) {
+// Writes the line and CR LF to standard output, the stream given as callback
+// value.
+int WriteStreamLine(void *stream, const char *line) {
     auto file = static_cast<FILE *>(stream);
     std::size_t length = std::strlen(line);
     errno = 0;
     if (fwrite_unlocked(line, 1, length, file) != length || fwrite_unlocked("\r\n", 1, 2, file) != 2)
-        return CodeForWriteError(errno);
+        return toolbox::FileErrorCode(errno, IniError_FileIOError);
     return 0;
-}
-
-int Flush(FILE *stream) {
-    errno = 0;
-    return std::fflush(stream) == 0 ? 0 : CodeForWriteError(errno);
 }
 
 int WriteToStandardOutput(IniFile ini) {
     // The lines go out unlocked, so other threads' output is held off.
     flockfile(stdout);
-    int result = Ini_WriteGeneric(ini, WriteFileLine, stdout);
+    int result = Ini_WriteGeneric(ini, WriteStreamLine, stdout);
     // What stays in the stream's buffer until now could still fail to go
     // out; a full disk must not be reported as success.
-    if (result >= 0) {
-        int flushed = Flush(stdout);
-        result = flushed < 0 ? flushed : result;
-    }
+    errno = 0;
+    if (result >= 0 && std::fflush(stdout) != 0)
+        result = toolbox::FileErrorCode(errno, IniError_FileIOError);
     funlockfile(stdout);
     return result;
 }
 
-// The file a save replaces: the target itself, or what a symbolic link
-// names, so that the link stays.  0, or a negative code.
-int ResolveTarget(const char *path, char *target, std::size_t size) {
-    switch (platform::ResolveSymbolicLinks(path, target, size)) {
-    case 0: return 0;
-    case ENAMETOOLONG: return IniError_TempFileNotCreated;
-    case ELOOP: return IniError_FileIOError;
-    default: return IniError_FileStatusUnavailable;
-    }
+// Writes the line and CR LF into the replacement given as callback value.
+int WriteReplacementLine(void *replacement, const char *line) {
+    auto file = static_cast<toolbox::FileReplacement *>(replacement);
+    if (int result = file->Write(line, std::strlen(line)))
+        return result;
+    return file->Write("\r\n", 2);
 }
 
-// Writes the whole text into the open temporary stream and makes it
-// durable.  The stream is closed in every case.
-int WriteDurably(IniFile ini, FILE *stream) {
-    auto buffer = static_cast<char *>(toolbox::Allocate(kStreamBufferSize));
-    int result = buffer ? 0 : IniError_OutOfMemory;
-    if (buffer)
-        std::setvbuf(stream, buffer, _IOFBF, kStreamBufferSize);
-    if (result == 0)
-        result = Ini_WriteGeneric(ini, WriteFileLine, stream);
-    if (result >= 0)
-        result = Flush(stream);
-    if (result >= 0)
-        if (int error = platform::SyncFile(fileno(stream)))
-            result = CodeForWriteError(error);
-    errno = 0;
-    if (std::fclose(stream) != 0 && result >= 0)
-        result = CodeForWriteError(errno);
-    toolbox::Release(buffer);
-    return result;
-}
-
+// A save, step by step.  Whatever step fails, the replacement deletes its
+// temporary file and the target stays as it was.
 int WriteToFile(IniFile ini, const char *path) {
-    char target[PATH_MAX];
-    if (int result = ResolveTarget(path, target, sizeof target))
+    toolbox::FileReplacement file;
+    if (int result = file.ResolveTarget(path))
         return result;
-    int writable;
-    if (int result = toolbox::GetFileWritability(target, &writable))
+    if (int result = file.CheckWritable())
         return result;
-    if (!writable)
-        return IniError_AccessDenied;
-
-    // The replacement starts private and takes the old file's owner and
-    // mode before any text goes into it; a new file gets the usual default.
-    platform::FileInfo old;
-    bool replacing = platform::GetFileInfo(target, &old) == 1;
-    char temporary[PATH_MAX];
-    FILE *stream;
-    if (int result = toolbox::CreateAndOpenTemporaryFile(target, "ini$$", "TMP", replacing ? 0600 : 0666, temporary,
-                                                         sizeof temporary, &stream))
+    if (int result = file.CreateTemporaryFile("ini$$", "TMP"))
         return result;
-    if (replacing)
-        platform::CopyOwnerAndMode(fileno(stream), old);
-
-    int result = WriteDurably(ini, stream);
-    if (result >= 0)
-        result = toolbox::DeleteAndRename(temporary, target);
-    if (result < 0)
-        toolbox::RemoveFileIfExists(temporary);
-    return result < 0 ? result : 0;
+    if (int result = Ini_WriteGeneric(ini, WriteReplacementLine, &file); result < 0)
+        return result;
+    if (int result = file.Sync())
+        return result;
+    return file.MoveIntoPlace();
 }
 
 } // namespace

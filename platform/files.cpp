@@ -7,7 +7,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -17,6 +17,46 @@ namespace {
 // Links followed before the chain counts as a loop, as the kernel does.
 constexpr int kMaxLinksFollowed = 40;
 
+FailureSeam g_calls;
+
+// The system calls, each behind the seam.  `call` names the routine and the
+// system call, for the test that makes it fail.  Each answers 0 or an errno.
+
+int Lstat(const char *call, const char *path, struct stat *status) {
+    if (int error = g_calls.Pass(call))
+        return error;
+    return lstat(path, status) == 0 ? 0 : errno;
+}
+
+int Open(const char *call, const char *path, int flags, mode_t permissions, int *descriptor) {
+    if (int error = g_calls.Pass(call))
+        return error;
+    *descriptor = open(path, flags | O_CLOEXEC, permissions);
+    return *descriptor >= 0 ? 0 : errno;
+}
+
+// The descriptor is released whatever close() answers (retrying could close
+// one that another thread has opened since), so a failure made by the seam
+// releases it too.
+int Close(const char *call, int descriptor) {
+    int error = g_calls.Pass(call);
+    if (close(descriptor) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+int Sync(const char *call, int descriptor) {
+    if (int error = g_calls.Pass(call))
+        return error;
+    return fsync(descriptor) == 0 ? 0 : errno;
+}
+
+int Unlink(const char *call, const char *path) {
+    if (int error = g_calls.Pass(call))
+        return error;
+    return unlink(path) == 0 ? 0 : errno;
+}
+
 void Describe(const struct stat &status, FileInfo *info) {
     info->regular = S_ISREG(status.st_mode);
     info->mode = status.st_mode & 07777;
@@ -24,15 +64,165 @@ void Describe(const struct stat &status, FileInfo *info) {
     info->group = status.st_gid;
 }
 
+// The read and close functions of a stream over a descriptor.
+ssize_t ReadStream(void *cookie, char *buffer, std::size_t size) {
+    auto descriptor = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
+    for (;;) {
+        if (int error = g_calls.Pass("stream read")) {
+            errno = error;
+            return -1;
+        }
+        ssize_t got = read(descriptor, buffer, size);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+int CloseStream(void *cookie) {
+    if (int error = Close("stream close", static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)))) {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
-int GetFileInfo(const char *path, FileInfo *info) {
+FailureSeam &FileCallSeam() { return g_calls; }
+
+int LookUp(const char *path, FileInfo *info) {
     struct stat status;
-    if (lstat(path, &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
-    if (info)
-        Describe(status, info);
-    return 1;
+    if (int error = Lstat("LookUp lstat", path, &status))
+        return error;
+    Describe(status, info);
+    return 0;
+}
+
+int ResolveSymbolicLinks(const char *path, char *resolved, std::size_t size, FileInfo *info) {
+    std::size_t length = std::strlen(path);
+    if (length >= size)
+        return ENAMETOOLONG;
+    std::memcpy(resolved, path, length + 1);
+    for (int followed = 0;; ++followed) {
+        struct stat status;
+        if (int error = Lstat("ResolveSymbolicLinks lstat", resolved, &status))
+            return error; // ENOENT: also a dangling link names a file yet to be made
+        if (!S_ISLNK(status.st_mode)) {
+            Describe(status, info);
+            return 0;
+        }
+        if (followed == kMaxLinksFollowed)
+            return ELOOP;
+        if (int error = g_calls.Pass("ResolveSymbolicLinks readlink"))
+            return error;
+        char target[PATH_MAX];
+        ssize_t targetLength = readlink(resolved, target, sizeof target);
+        if (targetLength < 0)
+            return errno;
+        if (static_cast<std::size_t>(targetLength) >= sizeof target)
+            return ENAMETOOLONG;
+        // A relative link is relative to the directory that holds it.
+        std::size_t keep = target[0] == '/' ? 0 : DirectoryLength(resolved);
+        if (keep + targetLength >= size)
+            return ENAMETOOLONG;
+        std::memcpy(resolved + keep, target, targetLength);
+        resolved[keep + targetLength] = '\0';
+    }
+}
+
+int CheckOpenForWriting(const char *path) {
+    int descriptor;
+    if (int error = Open("CheckOpenForWriting open", path, O_WRONLY | O_NOFOLLOW | O_NOCTTY, 0, &descriptor))
+        return error;
+    Close("CheckOpenForWriting close", descriptor); // the file could be opened: that is the answer
+    return 0;
+}
+
+int ProbeCreation(const char *path) {
+    int descriptor;
+    if (int error = Open("ProbeCreation open", path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, &descriptor))
+        return error;
+    // The file could be made: that is the answer, whatever its removal says.
+    Close("ProbeCreation close", descriptor);
+    Unlink("ProbeCreation unlink", path);
+    return 0;
+}
+
+int CreateExclusive(const char *path, mode_t permissions, int *descriptor) {
+    return Open("CreateExclusive open", path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, permissions, descriptor);
+}
+
+int WriteFile(int descriptor, const void *data, std::size_t size) {
+    auto bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        if (int error = g_calls.Pass("WriteFile write"))
+            return error;
+        ssize_t written = write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+int SyncFile(int descriptor) { return Sync("SyncFile fsync", descriptor); }
+
+int CloseFile(int descriptor) { return Close("CloseFile close", descriptor); }
+
+int CopyOwnerAndMode(int descriptor, const FileInfo &like) {
+    mode_t mode = like.mode;
+    auto changeOwner = [descriptor](const char *call, uid_t owner, gid_t group) {
+        if (int error = g_calls.Pass(call))
+            return error;
+        return fchown(descriptor, owner, group) == 0 ? 0 : errno;
+    };
+    if (changeOwner("CopyOwnerAndMode fchown", like.owner, like.group) != 0 &&
+        changeOwner("CopyOwnerAndMode fchown group", static_cast<uid_t>(-1), like.group) != 0)
+        mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
+    // After the change of owner, which clears the set-id bits.
+    if (int error = g_calls.Pass("CopyOwnerAndMode fchmod"))
+        return error;
+    return fchmod(descriptor, mode) == 0 ? 0 : errno;
+}
+
+int RenameFile(const char *from, const char *to) {
+    if (int error = g_calls.Pass("RenameFile rename"))
+        return error;
+    return std::rename(from, to) == 0 ? 0 : errno;
+}
+
+int DeleteFile(const char *path) { return Unlink("DeleteFile unlink", path); }
+
+int SyncDirectoryOf(const char *path) {
+    char folder[PATH_MAX];
+    if (int error = DirectoryPath(path, folder, sizeof folder))
+        return error;
+    int descriptor;
+    if (int error = Open("SyncDirectoryOf open", folder, O_RDONLY | O_DIRECTORY, 0, &descriptor))
+        return error;
+    int error = Sync("SyncDirectoryOf fsync", descriptor);
+    Close("SyncDirectoryOf close", descriptor);
+    return error;
+}
+
+int OpenStreamForReading(const char *path, std::FILE **stream) {
+    *stream = nullptr;
+    int descriptor;
+    if (int error = Open("OpenStreamForReading open", path, O_RDONLY | O_NOCTTY, 0, &descriptor))
+        return error;
+    // fopencookie allocates the stream, and may fail as any allocation may.
+    int error = g_calls.Pass("OpenStreamForReading fopencookie");
+    if (!error) {
+        cookie_io_functions_t functions = {ReadStream, nullptr, nullptr, CloseStream};
+        *stream = fopencookie(reinterpret_cast<void *>(static_cast<std::intptr_t>(descriptor)), "rb", functions);
+        error = *stream ? 0 : errno;
+    }
+    if (error)
+        close(descriptor);
+    return error;
 }
 
 std::size_t DirectoryLength(const char *path) {
@@ -50,73 +240,5 @@ int DirectoryPath(const char *path, char *folder, std::size_t size) {
     folder[length] = '\0';
     return 0;
 }
-
-int ResolveSymbolicLinks(const char *path, char *resolved, std::size_t size) {
-    std::size_t length = std::strlen(path);
-    if (length >= size)
-        return ENAMETOOLONG;
-    std::memcpy(resolved, path, length + 1);
-    for (int followed = 0;; ++followed) {
-        struct stat status;
-        if (lstat(resolved, &status) != 0)
-            return errno == ENOENT ? 0 : errno; // a dangling link names a file yet to be made
-        if (!S_ISLNK(status.st_mode))
-            return 0;
-        if (followed == kMaxLinksFollowed)
-            return ELOOP;
-        char target[PATH_MAX];
-        ssize_t targetLength = readlink(resolved, target, sizeof target);
-        if (targetLength < 0)
-            return errno;
-        if (static_cast<std::size_t>(targetLength) >= sizeof target)
-            return ENAMETOOLONG;
-        // A relative link is relative to the directory that holds it.
-        std::size_t keep = target[0] == '/' ? 0 : DirectoryLength(resolved);
-        if (keep + targetLength >= size)
-            return ENAMETOOLONG;
-        std::memcpy(resolved + keep, target, targetLength);
-        resolved[keep + targetLength] = '\0';
-    }
-}
-
-int CreateExclusive(const char *path, mode_t permissions) {
-    int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
-    return descriptor >= 0 ? descriptor : -errno;
-}
-
-int OpenForWriting(const char *path) {
-    int descriptor = open(path, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    return descriptor >= 0 ? descriptor : -errno;
-}
-
-void CopyOwnerAndMode(int descriptor, const FileInfo &like) {
-    mode_t mode = like.mode;
-    // Who may not give a file away may still keep its group.  Where even
-    // that fails, the group bits would open the file to the process's own
-    // group, so they are dropped.
-    if (fchown(descriptor, like.owner, like.group) != 0 && fchown(descriptor, static_cast<uid_t>(-1), like.group) != 0)
-        mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
-    // After the change of owner, which clears the set-id bits.  On failure
-    // the file keeps the private bits it was created with.
-    fchmod(descriptor, mode);
-}
-
-int SyncFile(int descriptor) { return fsync(descriptor) == 0 ? 0 : errno; }
-
-int SyncDirectoryOf(const char *path) {
-    char folder[PATH_MAX];
-    if (int error = DirectoryPath(path, folder, sizeof folder))
-        return error;
-    int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno;
-    int result = fsync(descriptor) == 0 ? 0 : errno;
-    close(descriptor);
-    return result;
-}
-
-int RenameFile(const char *from, const char *to) { return std::rename(from, to) == 0 ? 0 : errno; }
-
-int DeleteFile(const char *path) { return unlink(path) == 0 ? 0 : errno; }
 
 } // namespace platform

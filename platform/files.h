@@ -1,13 +1,21 @@
-// The file system as the library sees it: whether a file exists and what it
-// is, where a path's directory ends, and the few POSIX calls whose failures
-// the file routines turn into the library's codes.
+// The file system as the library sees it.  Every routine here answers 0 or
+// an errno, and hands its results out through its pointer arguments.  Every
+// system call they make passes the file-call seam first, so that a test can
+// fail any single one of them.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
+
+#include "platform/failure_seam.h"
 
 namespace platform {
+
+// The seam of every file-system call below.  The name a call passes it with
+// is the routine's and the system call's, as in "WriteFile write".
+FailureSeam &FileCallSeam();
 
 struct FileInfo {
     bool regular; // a plain file (not a directory, device, pipe or link)
@@ -16,10 +24,62 @@ struct FileInfo {
     gid_t group;
 };
 
-// 1 when something exists under the path (a symbolic link counts, whether or
-// not it points anywhere, and is not followed), 0 when nothing does, -1 when
-// the file system cannot say.  `info` may be null.
-int GetFileInfo(const char *path, FileInfo *info);
+// What is under the path; a symbolic link is described, not followed.  0,
+// or an errno: ENOENT or ENOTDIR when nothing is there.
+int LookUp(const char *path, FileInfo *info);
+
+// Where a path ends up once symbolic links in its last component are
+// followed, written into `resolved` (`size` bytes), and what is there.  0;
+// ENOENT when nothing is there yet (`resolved` then names the file a write
+// would make, also at the end of a dangling link); or an errno: ELOOP for
+// too many links, ENAMETOOLONG when the result does not fit, or that of a
+// failed look-up.
+int ResolveSymbolicLinks(const char *path, char *resolved, std::size_t size, FileInfo *info);
+
+// Whether an existing file may be opened for writing: it is opened, without
+// following a symbolic link and without being changed, and closed again.  0,
+// or the errno of the refusal.
+int CheckOpenForWriting(const char *path);
+
+// Whether a file could be made where none is: one is made exclusively, so
+// that a file appearing meanwhile is never truncated, and removed again.  0,
+// EEXIST when something appeared under the name, or the errno of the
+// refusal.
+int ProbeCreation(const char *path);
+
+// Creates and opens a new file for writing, failing with EEXIST when any
+// entry, a symbolic link included, already has that name: nothing planted
+// there can redirect the write.  0 and the descriptor, or an errno.
+int CreateExclusive(const char *path, mode_t permissions, int *descriptor);
+
+// Writes all `size` bytes.  0, or an errno.
+int WriteFile(int descriptor, const void *data, std::size_t size);
+// Writes the file's data to the device.  0, or an errno.
+int SyncFile(int descriptor);
+// Releases the descriptor, also when the close reports an error.  0, or an
+// errno.
+int CloseFile(int descriptor);
+
+// Gives the open file the owner, group and permission bits of `like`, as far
+// as the process may set them.  A user who may not give the file away may
+// still keep its group; where even that fails, the group bits are dropped,
+// since they would open the file to the process's own group.  0, or the
+// errno of a failed change, after which the file keeps the bits it was
+// created with.
+int CopyOwnerAndMode(int descriptor, const FileInfo &like);
+
+// Replaces `to` with `from` in one step.  0, or an errno.
+int RenameFile(const char *from, const char *to);
+// 0, or an errno.
+int DeleteFile(const char *path);
+// Makes the entries of the directory holding `path` (a rename into it)
+// durable.  0, or an errno.
+int SyncDirectoryOf(const char *path);
+
+// Opens a file for reading as a stream in binary mode.  The stream's reads
+// and its closing pass the seam like every call here.  0 and the stream, or
+// an errno.
+int OpenStreamForReading(const char *path, std::FILE **stream);
 
 // Length of the directory part of a path, its last slash included: 4 for
 // "a/b/c.ini", 0 for a bare file name (the current directory).
@@ -28,36 +88,5 @@ std::size_t DirectoryLength(const char *path);
 // The directory part of a path as a path of its own ("." for a bare file
 // name), written into `folder` (`size` bytes).  0, or ENAMETOOLONG.
 int DirectoryPath(const char *path, char *folder, std::size_t size);
-
-// Where a path ends up once symbolic links in its last component are
-// followed, written into `resolved` (`size` bytes).  0, or an errno: ELOOP
-// for too many links, ENAMETOOLONG when the result does not fit, or the
-// errno of a failed look-up.
-int ResolveSymbolicLinks(const char *path, char *resolved, std::size_t size);
-
-// Creates and opens a new file for writing, failing with EEXIST when any
-// entry, a symbolic link included, already has that name: nothing planted
-// there can redirect the write.  The descriptor, or -errno.
-int CreateExclusive(const char *path, mode_t permissions);
-
-// Opens an existing file for writing without changing it, and without
-// following a symbolic link.  The descriptor, or -errno.
-int OpenForWriting(const char *path);
-
-// Gives the open file the owner, group and permission bits of `like`, as far
-// as the process may set them.  Failures are ignored: a file created private
-// stays private when its bits cannot be widened.
-void CopyOwnerAndMode(int descriptor, const FileInfo &like);
-
-// Writes the file's data to the device.  0, or an errno.
-int SyncFile(int descriptor);
-// Makes the entries of the directory holding `path` (a rename into it)
-// durable.  0, or an errno.
-int SyncDirectoryOf(const char *path);
-
-// Replaces `to` with `from` in one step.  0, or an errno.
-int RenameFile(const char *from, const char *to);
-// 0, or an errno.
-int DeleteFile(const char *path);
 
 } // namespace platform

@@ -1,5 +1,8 @@
-// The routines that replace a file through a temporary file beside it.
-#include "toolbox/file_routines.h"
+// The steps of replacing a file through a temporary file beside it, and the
+// file-system routines under them.
+#include "toolbox/file_replacement.h"
+
+#include <setwick/ini.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,140 +17,188 @@
 
 namespace {
 
-using namespace toolbox::file_code;
-
-class FileRoutines : public ::testing::Test {
+class FileReplacementTest : public ::testing::Test {
   protected:
     std::string At(const std::string &name) const { return scratch_.At(name); }
-    static bool Exists(const std::string &path) { return platform::GetFileInfo(path.c_str(), nullptr) == 1; }
+    static bool Exists(const std::string &path) {
+        platform::FileInfo info;
+        return platform::LookUp(path.c_str(), &info) == 0;
+    }
 
     ScratchDirectory scratch_;
     const std::string &directory_ = scratch_.Path();
 };
 
-TEST_F(FileRoutines, WritabilityOfExistingNewAndOtherEntries) {
-    int writable = -1;
+TEST_F(FileReplacementTest, WritabilityOfExistingNewAndOtherEntries) {
     WriteWholeFile(At("old.ini"), "keep");
-    EXPECT_EQ(toolbox::GetFileWritability(At("old.ini").c_str(), &writable), 0);
-    EXPECT_EQ(writable, 1);
+    {
+        toolbox::FileReplacement file;
+        ASSERT_EQ(file.ResolveTarget(At("old.ini").c_str()), 0);
+        EXPECT_EQ(file.CheckWritable(), 0);
+    }
     EXPECT_EQ(ReadWholeFile(At("old.ini")), "keep");
-
-    EXPECT_EQ(toolbox::GetFileWritability(At("new.ini").c_str(), &writable), 0);
-    EXPECT_EQ(writable, 1);
+    {
+        toolbox::FileReplacement file;
+        ASSERT_EQ(file.ResolveTarget(At("new.ini").c_str()), 0);
+        EXPECT_EQ(file.CheckWritable(), 0);
+    }
     EXPECT_FALSE(Exists(At("new.ini"))) << "the probe file is removed again";
 
     // A read-only sysfs attribute refuses writing even to root.
     for (const std::string &path : {directory_, At("missing/new.ini"), std::string("/sys/kernel/uevent_seqnum")}) {
         if (path.starts_with("/sys") && !Exists(path))
             continue;
-        writable = -1;
-        EXPECT_EQ(toolbox::GetFileWritability(path.c_str(), &writable), 0) << path;
-        EXPECT_EQ(writable, 0) << path;
+        toolbox::FileReplacement file;
+        ASSERT_EQ(file.ResolveTarget(path.c_str()), 0) << path;
+        EXPECT_EQ(file.CheckWritable(), IniError_AccessDenied) << path;
     }
 }
 
-TEST_F(FileRoutines, TemporaryNamesSkipTakenOnesInTheTargetsDirectory) {
+TEST_F(FileReplacementTest, TemporaryNamesSkipTakenOnesAndTheFileReplacesTheTarget) {
     WriteWholeFile(At("ini$$0.TMP"), "");
     ASSERT_EQ(symlink(At("victim").c_str(), At("ini$$1.TMP").c_str()), 0); // dangling, still taken
-    char path[PATH_MAX];
-    FILE *stream = nullptr;
-    ASSERT_EQ(
-        toolbox::CreateAndOpenTemporaryFile(At("x.ini").c_str(), "ini$$long", "TMP", 0600, path, sizeof path, &stream),
-        0);
-    EXPECT_EQ(std::string(path), At("ini$$2.TMP"));
-    ASSERT_NE(stream, nullptr);
-    std::fputs("data", stream);
-    std::fclose(stream);
-    EXPECT_EQ(ReadWholeFile(path), "data");
+    WriteWholeFile(At("x.ini"), "old");
+    ASSERT_EQ(chmod(At("x.ini").c_str(), 0604), 0);
+    {
+        toolbox::FileReplacement file;
+        ASSERT_EQ(file.ResolveTarget(At("x.ini").c_str()), 0);
+        ASSERT_EQ(file.CreateTemporaryFile("ini$$long", "TMP"), 0);
+        EXPECT_TRUE(Exists(At("ini$$2.TMP")));
+        EXPECT_EQ(file.Write("da", 2), 0);
+        EXPECT_EQ(file.Write("ta", 2), 0);
+        ASSERT_EQ(file.Sync(), 0);
+        EXPECT_EQ(ReadWholeFile(At("ini$$2.TMP")), "data");
+        EXPECT_EQ(ReadWholeFile(At("x.ini")), "old") << "the target changes only when the file is moved";
+        ASSERT_EQ(file.MoveIntoPlace(), 0);
+    }
+    EXPECT_EQ(ReadWholeFile(At("x.ini")), "data");
+    EXPECT_FALSE(Exists(At("ini$$2.TMP")));
     EXPECT_FALSE(Exists(At("victim"))) << "a planted link is never followed";
     struct stat status;
-    ASSERT_EQ(stat(path, &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(At("x.ini").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u) << "the old file's mode is kept";
 }
 
-TEST_F(FileRoutines, TemporaryFileInTheCurrentDirectoryForABareName) {
+TEST_F(FileReplacementTest, ContentLargerThanTheBufferArrivesWhole) {
+    std::string text;
+    for (int i = 0; text.size() < 70000; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    std::string big(40000, 'b');
+    {
+        toolbox::FileReplacement file;
+        ASSERT_EQ(file.ResolveTarget(At("x.ini").c_str()), 0);
+        ASSERT_EQ(file.CreateTemporaryFile("ini$$", "TMP"), 0);
+        for (std::size_t at = 0; at < text.size(); at += 7)
+            ASSERT_EQ(file.Write(text.data() + at, std::min<std::size_t>(7, text.size() - at)), 0);
+        ASSERT_EQ(file.Write(big.data(), big.size()), 0);
+        ASSERT_EQ(file.Sync(), 0);
+        ASSERT_EQ(file.MoveIntoPlace(), 0);
+    }
+    EXPECT_EQ(ReadWholeFile(At("x.ini")), text + big);
+}
+
+TEST_F(FileReplacementTest, TemporaryFileInTheCurrentDirectoryForABareName) {
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
-    char path[PATH_MAX];
-    FILE *stream = nullptr;
-    int result = toolbox::CreateAndOpenTemporaryFile("x.ini", "ini$$", "TMP", 0600, path, sizeof path, &stream);
+    int result;
+    bool made;
+    {
+        toolbox::FileReplacement file;
+        result = file.ResolveTarget("x.ini");
+        if (result == 0)
+            result = file.CreateTemporaryFile("ini$$", "TMP");
+        made = Exists("ini$$0.TMP");
+    }
     std::filesystem::current_path(previous);
     ASSERT_EQ(result, 0);
-    std::fclose(stream);
-    EXPECT_EQ(std::string(path), "ini$$0.TMP");
-    EXPECT_TRUE(Exists(At("ini$$0.TMP")));
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(Exists(At("ini$$0.TMP"))) << "an unfinished replacement removes its file";
 }
 
-TEST_F(FileRoutines, TemporaryFileFailures) {
+TEST_F(FileReplacementTest, TemporaryFileFailures) {
     for (int n = 0; n < 1000; ++n)
         WriteWholeFile(At("ini$$" + std::to_string(n) + ".TMP"), "");
-    char path[PATH_MAX];
-    FILE *stream = nullptr;
-    EXPECT_EQ(
-        toolbox::CreateAndOpenTemporaryFile(At("x.ini").c_str(), "ini$$", "TMP", 0600, path, sizeof path, &stream),
-        kNoFreeTempFileName);
-    EXPECT_EQ(stream, nullptr);
+    toolbox::FileReplacement full;
+    ASSERT_EQ(full.ResolveTarget(At("x.ini").c_str()), 0);
+    EXPECT_EQ(full.CreateTemporaryFile("ini$$", "TMP"), IniError_NoFreeTempFileName);
 
-    // A directory that does not exist, and a name that would not fit.
-    EXPECT_EQ(toolbox::CreateAndOpenTemporaryFile(At("missing/x.ini").c_str(), "ini$$", "TMP", 0600, path, sizeof path,
-                                                  &stream),
-              kTempFileNotCreated);
-    std::string target = At("x.ini");
-    EXPECT_EQ(toolbox::CreateAndOpenTemporaryFile(target.c_str(), "ini$$", "TMP", 0600, path,
-                                                  directory_.size() + sizeof "/ini$$999.TMP" - 1, &stream),
-              kTempFileNotCreated);
-    EXPECT_EQ(stream, nullptr);
+    toolbox::FileReplacement missing;
+    ASSERT_EQ(missing.ResolveTarget(At("missing/x.ini").c_str()), 0);
+    EXPECT_EQ(missing.CreateTemporaryFile("ini$$", "TMP"), IniError_TempFileNotCreated);
 }
 
-TEST_F(FileRoutines, RenameReplacesTheTargetInOneStep) {
-    WriteWholeFile(At("t.tmp"), "new");
+TEST_F(FileReplacementTest, StepsOutOfOrderFailWithoutTouchingAnything) {
     WriteWholeFile(At("x.ini"), "old");
-    EXPECT_EQ(toolbox::DeleteAndRename(At("t.tmp").c_str(), At("x.ini").c_str()), 0);
-    EXPECT_EQ(ReadWholeFile(At("x.ini")), "new");
-    EXPECT_FALSE(Exists(At("t.tmp")));
+    toolbox::FileReplacement file;
+    ASSERT_EQ(file.ResolveTarget(At("x.ini").c_str()), 0);
+    EXPECT_EQ(file.Write("x", 1), IniError_FileIOError);
+    EXPECT_EQ(file.Sync(), IniError_FileIOError);
+    EXPECT_EQ(file.MoveIntoPlace(), IniError_FileIOError);
+    ASSERT_EQ(file.CreateTemporaryFile("ini$$", "TMP"), 0);
+    EXPECT_EQ(file.MoveIntoPlace(), IniError_FileIOError) << "not before the content is synced";
+    EXPECT_EQ(ReadWholeFile(At("x.ini")), "old");
+}
 
-    EXPECT_EQ(toolbox::DeleteAndRename(At("t.tmp").c_str(), At("x.ini").c_str()), kNotFound);
-    EXPECT_EQ(ReadWholeFile(At("x.ini")), "new");
-
-    // A failed rename leaves the target and the temporary file as they were.
+TEST_F(FileReplacementTest, AFailedMoveLeavesTheTargetAndRemovesTheTemporaryFile) {
+    // The temporary file gone before the move.
+    {
+        toolbox::FileReplacement file;
+        ASSERT_EQ(file.ResolveTarget(At("x.ini").c_str()), 0);
+        ASSERT_EQ(file.CreateTemporaryFile("ini$$", "TMP"), 0);
+        ASSERT_EQ(file.Sync(), 0);
+        ASSERT_EQ(unlink(At("ini$$0.TMP").c_str()), 0);
+        EXPECT_EQ(file.MoveIntoPlace(), IniError_NotFound);
+    }
+    // A target the move cannot replace: a directory that holds something.
     std::filesystem::create_directory(At("dir"));
     WriteWholeFile(At("dir/inside"), "");
-    WriteWholeFile(At("t.tmp"), "newer");
-    EXPECT_EQ(toolbox::DeleteAndRename(At("t.tmp").c_str(), At("dir").c_str()), kRenameFailed);
-    EXPECT_EQ(ReadWholeFile(At("t.tmp")), "newer");
+    {
+        toolbox::FileReplacement file;
+        ASSERT_EQ(file.ResolveTarget(At("dir").c_str()), 0);
+        ASSERT_EQ(file.CreateTemporaryFile("ini$$", "TMP"), 0);
+        ASSERT_EQ(file.Write("new", 3), 0);
+        ASSERT_EQ(file.Sync(), 0);
+        EXPECT_EQ(file.MoveIntoPlace(), IniError_RenameFailed);
+        EXPECT_EQ(ReadWholeFile(At("ini$$0.TMP")), "new");
+    }
+    EXPECT_FALSE(Exists(At("ini$$0.TMP")));
     EXPECT_TRUE(Exists(At("dir/inside")));
-
-    toolbox::RemoveFileIfExists(At("t.tmp").c_str());
-    EXPECT_FALSE(Exists(At("t.tmp")));
-    toolbox::RemoveFileIfExists(At("t.tmp").c_str());
 }
 
-TEST_F(FileRoutines, PathSplittingAndLinkResolution) {
+TEST_F(FileReplacementTest, PathSplittingAndLinkResolution) {
     EXPECT_EQ(platform::DirectoryLength("a/b/c.ini"), 4u);
     EXPECT_EQ(platform::DirectoryLength("/c.ini"), 1u);
     EXPECT_EQ(platform::DirectoryLength("c.ini"), 0u);
 
     std::filesystem::create_directory(At("real"));
+    WriteWholeFile(At("real/file.ini"), "");
     ASSERT_EQ(symlink("real/file.ini", At("relative").c_str()), 0);
     ASSERT_EQ(symlink(At("relative").c_str(), At("absolute").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.ini", At("dangling").c_str()), 0);
     ASSERT_EQ(symlink("loop", At("loop").c_str()), 0);
     char resolved[PATH_MAX];
-    EXPECT_EQ(platform::ResolveSymbolicLinks(At("absolute").c_str(), resolved, sizeof resolved), 0);
+    platform::FileInfo info = {};
+    EXPECT_EQ(platform::ResolveSymbolicLinks(At("absolute").c_str(), resolved, sizeof resolved, &info), 0);
     EXPECT_EQ(std::string(resolved), At("real/file.ini"));
-    EXPECT_EQ(platform::ResolveSymbolicLinks(At("plain.ini").c_str(), resolved, sizeof resolved), 0);
+    EXPECT_TRUE(info.regular);
+    EXPECT_EQ(platform::ResolveSymbolicLinks(At("dangling").c_str(), resolved, sizeof resolved, &info), ENOENT);
+    EXPECT_EQ(std::string(resolved), At("nowhere.ini"));
+    EXPECT_EQ(platform::ResolveSymbolicLinks(At("plain.ini").c_str(), resolved, sizeof resolved, &info), ENOENT);
     EXPECT_EQ(std::string(resolved), At("plain.ini"));
-    EXPECT_EQ(platform::ResolveSymbolicLinks(At("loop").c_str(), resolved, sizeof resolved), ELOOP);
-    EXPECT_EQ(platform::ResolveSymbolicLinks(At("absolute").c_str(), resolved, At("real").size()), ENAMETOOLONG);
+    EXPECT_EQ(platform::ResolveSymbolicLinks(At("loop").c_str(), resolved, sizeof resolved, &info), ELOOP);
+    EXPECT_EQ(platform::ResolveSymbolicLinks(At("absolute").c_str(), resolved, At("real").size(), &info),
+              ENAMETOOLONG);
 }
 
-TEST_F(FileRoutines, ExclusiveCreationRefusesAnyExistingEntry) {
+TEST_F(FileReplacementTest, ExclusiveCreationRefusesAnyExistingEntry) {
     ASSERT_EQ(symlink(At("victim").c_str(), At("planted").c_str()), 0);
-    EXPECT_EQ(platform::CreateExclusive(At("planted").c_str(), 0600), -EEXIST);
+    int descriptor = -1;
+    EXPECT_EQ(platform::CreateExclusive(At("planted").c_str(), 0600, &descriptor), EEXIST);
+    EXPECT_EQ(platform::ProbeCreation(At("planted").c_str()), EEXIST);
     EXPECT_FALSE(Exists(At("victim")));
-    int descriptor = platform::CreateExclusive(At("fresh").c_str(), 0600);
-    ASSERT_GE(descriptor, 0);
-    close(descriptor);
-    EXPECT_EQ(platform::CreateExclusive(At("fresh").c_str(), 0600), -EEXIST);
+    ASSERT_EQ(platform::CreateExclusive(At("fresh").c_str(), 0600, &descriptor), 0);
+    EXPECT_EQ(platform::CloseFile(descriptor), 0);
+    EXPECT_EQ(platform::CreateExclusive(At("fresh").c_str(), 0600, &descriptor), EEXIST);
 }
 
 } // namespace

@@ -1,16 +1,13 @@
 // Replacing a file through a temporary file beside it.
-#include "toolbox/file_routines.h"
+#include "toolbox/file_replacement.h"
 
-#include <unistd.h>
+#include <setwick/ini.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
-
 namespace toolbox {
-
-using namespace file_code;
 
 namespace {
 
@@ -19,116 +16,145 @@ constexpr int kTempNames = 1000;
 // tolerated, for names another process holds in ways the look-up missed.
 constexpr int kRefusalsTolerated = 100;
 constexpr std::size_t kPrefixKept = 5;
+constexpr std::size_t kBufferSize = 16384;
+// The old file's owner and mode are given to the temporary file before any
+// content goes in; until then it is private.
+constexpr mode_t kPrivateMode = 0600;
+constexpr mode_t kDefaultMode = 0666;
 
-// Whether a file that does not exist yet could be made under the path.  The
-// probe file is made exclusively, so a file that appears meanwhile is never
-// truncated, and removed again.
-enum class Probe { kMade, kRefused, kAppeared };
-
-Probe ProbeByCreating(const char *path) {
-    int descriptor = platform::CreateExclusive(path, 0666);
-    if (descriptor == -EEXIST)
-        return Probe::kAppeared;
-    if (descriptor < 0)
-        return Probe::kRefused;
-    close(descriptor);
-    platform::DeleteFile(path);
-    return Probe::kMade;
-}
-
-bool CanOpenForWriting(const char *path) {
-    int descriptor = platform::OpenForWriting(path);
-    if (descriptor < 0)
-        return false;
-    close(descriptor);
-    return true;
-}
-
-int CodeForRenameError(int error) {
-    switch (error) {
-    case ENOMEM: return kOutOfMemory;
-    case EIO: return kFileIOError;
-    case ENOENT: return kNotFound;
-    case EPERM:
-    case EACCES:
-    case EROFS: return kAccessDenied;
-    case ENOSPC:
-    case EDQUOT: return kDiskFull;
-    default: return kRenameFailed;
-    }
-}
+bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
 } // namespace
 
-int GetFileWritability(const char *path, int *writable) {
-    *writable = 0;
-    // Two rounds: a file that appears while a new one is being probed is
-    // probed again as an existing one.
-    for (int round = 0; round < 2; ++round) {
-        platform::FileInfo info;
-        int exists = platform::GetFileInfo(path, &info);
-        if (exists < 0)
-            return kFileStatusUnavailable;
-        if (exists) {
-            // Replacing a directory, a device or a pipe with a file would
-            // destroy what is there, so only plain files count as writable.
-            *writable = info.regular && CanOpenForWriting(path) ? 1 : 0;
-            return 0;
-        }
-        Probe probe = ProbeByCreating(path);
-        if (probe != Probe::kAppeared) {
-            *writable = probe == Probe::kMade ? 1 : 0;
-            return 0;
-        }
+int FileErrorCode(int error, int otherwise) {
+    switch (error) {
+    case EPERM:
+    case EACCES:
+    case EROFS: return IniError_AccessDenied;
+    case ENOMEM: return IniError_OutOfMemory;
+    case ENOSPC:
+    case EDQUOT: return IniError_DiskFull;
+    case EIO: return IniError_FileIOError;
+    case ENOENT: return IniError_NotFound;
+    default: return otherwise;
     }
-    return 0;
 }
 
-int CreateAndOpenTemporaryFile(const char *targetPath, const char *prefix, const char *extension, mode_t permissions,
-                               char *tempPath, std::size_t size, FILE **stream) {
-    *stream = nullptr;
-    int directoryLength = static_cast<int>(platform::DirectoryLength(targetPath));
+FileReplacement::~FileReplacement() {
+    if (descriptor_ >= 0)
+        platform::CloseFile(descriptor_);
+    if (temporaryMade_)
+        platform::DeleteFile(temporary_);
+}
+
+int FileReplacement::ResolveTarget(const char *path) {
+    int error = platform::ResolveSymbolicLinks(path, target_, sizeof target_, &old_);
+    targetExists_ = error == 0;
+    switch (error) {
+    case 0:
+    case ENOENT: return 0;
+    case ENAMETOOLONG: return IniError_TempFileNotCreated;
+    case ELOOP: return IniError_FileIOError;
+    default: return IniError_FileStatusUnavailable;
+    }
+}
+
+int FileReplacement::CheckWritable() {
+    // Two rounds: a file that appears while a new one is being probed is
+    // looked at again as an existing one.
+    for (int round = 0; round < 2; ++round) {
+        if (targetExists_)
+            return old_.regular && platform::CheckOpenForWriting(target_) == 0 ? 0 : IniError_AccessDenied;
+        int probe = platform::ProbeCreation(target_);
+        if (probe != EEXIST)
+            return probe == 0 ? 0 : IniError_AccessDenied;
+        int error = platform::LookUp(target_, &old_);
+        if (error != 0 && !NothingThere(error))
+            return IniError_FileStatusUnavailable;
+        targetExists_ = error == 0;
+    }
+    return IniError_AccessDenied;
+}
+
+int FileReplacement::CreateTemporaryFile(const char *prefix, const char *extension) {
+    int directoryLength = static_cast<int>(platform::DirectoryLength(target_));
     int prefixLength = static_cast<int>(strnlen(prefix, kPrefixKept));
     // The longest name, with a three-digit number, must fit.
-    if (directoryLength + prefixLength + 3 + 1 + std::strlen(extension) + 1 > size)
-        return kTempFileNotCreated;
+    if (directoryLength + prefixLength + 3 + 1 + std::strlen(extension) + 1 > sizeof temporary_)
+        return IniError_TempFileNotCreated;
 
     int refusals = 0;
     for (int number = 0; number < kTempNames; ++number) {
-        std::snprintf(tempPath, size, "%.*s%.*s%d.%s", directoryLength, targetPath, prefixLength, prefix, number,
-                      extension);
-        int exists = platform::GetFileInfo(tempPath, nullptr);
-        if (exists < 0)
-            return kFileStatusUnavailable;
-        if (exists)
+        std::snprintf(temporary_, sizeof temporary_, "%.*s%.*s%d.%s", directoryLength, target_, prefixLength, prefix,
+                      number, extension);
+        platform::FileInfo taken;
+        int error = platform::LookUp(temporary_, &taken);
+        if (error == 0)
             continue;
-        int descriptor = platform::CreateExclusive(tempPath, permissions);
-        if (descriptor >= 0) {
-            *stream = fdopen(descriptor, "wb");
-            if (*stream)
-                return 0;
-            close(descriptor);
-            platform::DeleteFile(tempPath);
-            return kOutOfMemory;
+        if (!NothingThere(error))
+            return IniError_FileStatusUnavailable;
+        error = platform::CreateExclusive(temporary_, targetExists_ ? kPrivateMode : kDefaultMode, &descriptor_);
+        if (error == 0) {
+            temporaryMade_ = true;
+            // Failures leave the file private, never wider than the old one.
+            if (targetExists_)
+                platform::CopyOwnerAndMode(descriptor_, old_);
+            buffer_ = AllocateOwned<char>(kBufferSize);
+            return buffer_ ? 0 : IniError_OutOfMemory;
         }
-        if (descriptor == -EEXIST) // taken since the look-up
+        if (error == EEXIST) // taken since the look-up
             continue;
-        if (descriptor == -EACCES && ++refusals <= kRefusalsTolerated)
+        if (error == EACCES && ++refusals <= kRefusalsTolerated)
             continue;
-        return kTempFileNotCreated;
+        return IniError_TempFileNotCreated;
     }
-    return kNoFreeTempFileName;
+    return IniError_NoFreeTempFileName;
 }
 
-int DeleteAndRename(const char *tempPath, const char *targetPath) {
-    if (int error = platform::RenameFile(tempPath, targetPath))
-        return CodeForRenameError(error);
-    // The new content is the target's from here on, whatever the sync says;
-    // a failure to sync is not a failure to replace.
-    platform::SyncDirectoryOf(targetPath);
+int FileReplacement::Write(const char *data, std::size_t size) {
+    if (!buffer_)
+        return IniError_FileIOError; // no temporary file to write to
+    if (size > kBufferSize - buffered_)
+        if (int result = WriteBuffer())
+            return result;
+    if (size >= kBufferSize) {
+        int error = platform::WriteFile(descriptor_, data, size);
+        return error ? FileErrorCode(error, IniError_FileIOError) : 0;
+    }
+    std::memcpy(buffer_.get() + buffered_, data, size);
+    buffered_ += size;
     return 0;
 }
 
-void RemoveFileIfExists(const char *path) { platform::DeleteFile(path); }
+int FileReplacement::WriteBuffer() {
+    int error = platform::WriteFile(descriptor_, buffer_.get(), buffered_);
+    buffered_ = 0;
+    return error ? FileErrorCode(error, IniError_FileIOError) : 0;
+}
+
+int FileReplacement::Sync() {
+    if (!buffer_)
+        return IniError_FileIOError; // no temporary file to sync
+    int result = WriteBuffer();
+    if (result == 0)
+        if (int error = platform::SyncFile(descriptor_))
+            result = FileErrorCode(error, IniError_FileIOError);
+    int closed = platform::CloseFile(descriptor_);
+    descriptor_ = -1;
+    buffer_.reset();
+    if (result == 0 && closed)
+        result = FileErrorCode(closed, IniError_FileIOError);
+    return result;
+}
+
+int FileReplacement::MoveIntoPlace() {
+    if (!temporaryMade_ || descriptor_ >= 0)
+        return IniError_FileIOError; // nothing complete to move
+    if (int error = platform::RenameFile(temporary_, target_))
+        return FileErrorCode(error, IniError_RenameFailed);
+    temporaryMade_ = false;
+    platform::SyncDirectoryOf(target_);
+    return 0;
+}
 
 } // namespace toolbox

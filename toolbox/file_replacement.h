@@ -1,59 +1,84 @@
-// Routines for replacing a file safely: probing whether a target can be
-// written, creating a temporary file beside it, and moving that file into
-// its place in one step.
+// Replacing a file safely.  The new content goes into a temporary file beside
+// the target, which takes the target's place in one step once the whole
+// content is on the device: at every moment the target is either the whole
+// old file or the whole new one, and a failure leaves no temporary file
+// behind.  Every routine answers 0 or one of the library's codes.
 #pragma once
 
-#include <sys/types.h>
-
+#include <climits>
 #include <cstddef>
-#include <cstdio>
+
+#include "platform/files.h"
+#include "toolbox/memory.h"
 
 namespace toolbox {
 
-// The codes these routines return; the INI library's codes of the same names
-// have the same values.
-namespace file_code {
-constexpr int kOutOfMemory = -12;
-constexpr int kFileStatusUnavailable = -91;
-constexpr int kFileIOError = -93;
-constexpr int kNotFound = -94;
-constexpr int kAccessDenied = -95;
-constexpr int kDiskFull = -97;
-constexpr int kRenameFailed = -100;
-constexpr int kNoFreeTempFileName = -5003;
-constexpr int kTempFileNotCreated = -5004;
-} // namespace file_code
+// The library's code for a file call that failed with the errno `error`.
+// What an errno tells of the cause (rights, memory, space, the device, a
+// missing file) is told alike for every call; any other errno, and 0, gives
+// `otherwise`, the call's own failure code.
+int FileErrorCode(int error, int otherwise);
 
-// Sets `writable` to 1 when the file can be opened for writing, or made when
-// it does not exist yet, and to 0 otherwise.  The path names the file itself:
-// anything else under it (a directory, a device, a pipe, a symbolic link)
-// counts as not writable.  A file that
-// did not exist is removed again and an existing one is left unchanged.
-// 0, or kFileStatusUnavailable when the file system cannot say whether the
-// file exists.
-int GetFileWritability(const char *path, int *writable);
+// One replacement, step by step: the steps are taken in the order they are
+// declared, each only after the one before succeeded.
+class FileReplacement {
+  public:
+    FileReplacement() = default;
+    // A temporary file that has not taken the target's place is closed and
+    // deleted.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
 
-// Creates a new file named `prefix` (at most 5 characters of it), a number
-// from 0 to 999 and "." `extension`, in the directory of `targetPath`,
-// trying the numbers in turn and skipping every name that is taken.  The
-// file is created with `permissions` (less the umask), never through an
-// entry planted under its name.  Its path goes into `tempPath` (`size`
-// bytes) and the stream, open for writing, into `stream`.  0, or
-// kFileStatusUnavailable, kNoFreeTempFileName, kTempFileNotCreated (also
-// when the name would not fit into `tempPath`) or kOutOfMemory.  Nothing is left on disk
-// when it fails.
-int CreateAndOpenTemporaryFile(const char *targetPath, const char *prefix, const char *extension, mode_t permissions,
-                               char *tempPath, std::size_t size, FILE **stream);
+    // The file to replace: the path itself, or the file a symbolic link
+    // there names, so that the link stays.  FileStatusUnavailable when the
+    // file system cannot say what is there, FileIOError for a loop of links,
+    // TempFileNotCreated for a path too long to work with.
+    int ResolveTarget(const char *path);
 
-// Moves the temporary file onto the target, replacing the target in one
-// step: at every moment the target is either the old file or the new one.
-// The directory is then synced, so the new entry survives a crash.  0, or
-// kOutOfMemory, kFileIOError, kNotFound, kAccessDenied, kDiskFull or
-// kRenameFailed; the old target is untouched and the temporary file stays
-// where it was when the move fails.
-int DeleteAndRename(const char *tempPath, const char *targetPath);
+    // AccessDenied unless the target may be written, or made when it does
+    // not exist yet; anything but a plain file (a directory, a device, a
+    // pipe) counts as not writable, since replacing it would destroy what
+    // is there.  Nothing is changed or left behind.  FileStatusUnavailable
+    // when the file system cannot say what is there.
+    int CheckWritable();
 
-// Deletes the file when there is one; failures are ignored.
-void RemoveFileIfExists(const char *path);
+    // Makes the temporary file in the target's directory: `prefix` (at most
+    // 5 characters of it), a number from 0 to 999 and "." `extension`,
+    // trying the numbers in turn and skipping every name that is taken.  It
+    // is never opened through an entry planted under its name, and takes
+    // the old file's owner and mode before any content goes in (a new
+    // target gets the usual default, less the umask).  FileStatusUnavailable,
+    // NoFreeTempFileName, TempFileNotCreated (also when the name would not
+    // fit) or OutOfMemory for the write buffer.
+    int CreateTemporaryFile(const char *prefix, const char *extension);
+
+    // Adds content, through a buffer.  The code for the errno of a failed
+    // write.
+    int Write(const char *data, std::size_t size);
+
+    // Writes out the buffer, syncs the content to the device and closes the
+    // file.  The code for the errno of the failed call.
+    int Sync();
+
+    // Moves the temporary file onto the target in one step and syncs the
+    // directory, so that the new entry survives a crash.  Once the move is
+    // done the new content is the target's, whatever the directory's sync
+    // says.  The code for the errno of a failed move (RenameFailed for a
+    // reason of the move's own); the target is then untouched.
+    int MoveIntoPlace();
+
+  private:
+    int WriteBuffer();
+
+    char target_[PATH_MAX] = "";
+    bool targetExists_ = false;
+    platform::FileInfo old_ = {};
+    char temporary_[PATH_MAX] = "";
+    bool temporaryMade_ = false; // made by this replacement and not yet moved into place
+    int descriptor_ = -1;
+    Owned<char> buffer_;
+    std::size_t buffered_ = 0;
+};
 
 } // namespace toolbox
