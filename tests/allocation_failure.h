@@ -6,21 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "failing_calls.h"
 #include "toolbox/memory.h"
 
 // `reset`, run with allocations working again after each run, puts shared
 // state back for the next one.
 template <typename Scenario, typename Reset> void ForEachFailingAllocation(Scenario scenario, Reset reset) {
-    for (long k = 1;; ++k) {
-        SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
-        toolbox::FailAllocationAt(k);
-        scenario();
-        bool reached = toolbox::AllocationsSinceArmed() >= k;
-        toolbox::FailAllocationAt(0);
-        reset();
-        if (!reached || ::testing::Test::HasFatalFailure())
-            break;
-    }
+    ForEachFailingCall(toolbox::AllocationSeam(), ENOMEM, scenario, reset);
 }
 
 template <typename Scenario> void ForEachFailingAllocation(Scenario scenario) {

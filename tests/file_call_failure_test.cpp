@@ -1,0 +1,221 @@
+// Every file-system call of a save and of a read, made to fail in turn with a
+// few errnos.  Each failure must come out as the code for that call and that
+// errno, leave the target either the whole old file or the whole new one,
+// and leave no temporary file, no open descriptor and (LeakSanitizer checks
+// it) no memory behind.
+#include <setwick/ini.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "failing_calls.h"
+#include "ini_fixture.h"
+#include "platform/files.h"
+#include "scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A failed device, a full one, a refusal, and an errno that tells nothing of
+// a cause.
+const int kErrors[] = {EIO, ENOSPC, EACCES, EBUSY};
+
+// The code for an errno that tells the cause of a failure; `otherwise` for
+// one that does not.
+int CodeForCause(int error, int otherwise) {
+    switch (error) {
+    case EIO: return IniError_FileIOError;
+    case ENOSPC: return IniError_DiskFull;
+    case EACCES: return IniError_AccessDenied;
+    default: return otherwise;
+    }
+}
+
+// What the failure of a call with `error` must come to: 0 for a call whose
+// failure fails nothing (its answer was had already, or it only adds
+// safety), else the operation's code.  Nothing for a call nobody has yet
+// thought about.
+std::optional<int> Expected(const std::string &call, int error) {
+    // What is under a name cannot be told.
+    if (call == "ResolveSymbolicLinks lstat" || call == "ResolveSymbolicLinks readlink" || call == "LookUp lstat")
+        return IniError_FileStatusUnavailable;
+    // The target can be neither written nor made.
+    if (call == "CheckOpenForWriting open" || call == "ProbeCreation open")
+        return IniError_AccessDenied;
+    // A refused temporary name is passed over for the next one.
+    if (call == "CreateExclusive open")
+        return error == EACCES ? 0 : IniError_TempFileNotCreated;
+    if (call == "WriteFile write" || call == "SyncFile fsync" || call == "CloseFile close")
+        return CodeForCause(error, IniError_FileIOError);
+    if (call == "RenameFile rename")
+        return CodeForCause(error, IniError_RenameFailed);
+    if (call == "OpenStreamForReading open" || call == "OpenStreamForReading fopencookie")
+        return IniError_FileNotOpenedForReading;
+    if (call == "stream read")
+        return IniError_ErrorReadingFromFile;
+    static const std::set<std::string> kHarmless = {
+        "CheckOpenForWriting close", "ProbeCreation close",   "ProbeCreation unlink",  "CopyOwnerAndMode fchown",
+        "CopyOwnerAndMode fchown group", "CopyOwnerAndMode fchmod", "SyncDirectoryOf open", "SyncDirectoryOf fsync",
+        "SyncDirectoryOf close",     "stream close"};
+    if (kHarmless.count(call))
+        return 0;
+    return std::nullopt;
+}
+
+int OpenDescriptors() {
+    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+class FileCallFailure : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Text enough for several writes and several reads.
+        for (int i = 0; i < 1500; ++i) {
+            std::string section = "Section" + std::to_string(i / 100);
+            std::string tag = "item" + std::to_string(i);
+            ASSERT_EQ(Ini_PutRawString(ini_.get(), section.c_str(), tag.c_str(), "a value of a few dozen bytes"), 0);
+        }
+        ASSERT_EQ(Ini_WriteToFile(ini_.get(), At("reference.ini").c_str()), 0);
+        newText_ = ReadWholeFile(At("reference.ini"));
+        ASSERT_GT(newText_.size(), 3 * 16384u);
+        fs::remove(At("reference.ini"));
+        fs::create_directory(At("real"));
+    }
+
+    std::string At(const std::string &name) const { return scratch_.At(name); }
+
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> names;
+        for (const std::string &folder : {scratch_.Path(), At("real")})
+            for (const auto &entry : fs::directory_iterator(folder))
+                if (entry.path().filename().string().starts_with("ini$$"))
+                    names.push_back(entry.path().string());
+        return names;
+    }
+
+    // Fails every call of `operation` in turn with each errno, and checks
+    // what each failure came to with `check`(result, what it should be).
+    // The names of the calls failed, and how many failures there were.
+    template <typename Operation, typename Check, typename Reset>
+    std::set<std::string> FailEachCall(Operation operation, Check check, Reset reset) {
+        std::set<std::string> failed;
+        for (int error : kErrors) {
+            SCOPED_TRACE("errno " + std::to_string(error));
+            platform::FailureSeam &seam = platform::FileCallSeam();
+            failurePoints_ += ForEachFailingCall(
+                seam, error,
+                [&] {
+                    int descriptors = OpenDescriptors();
+                    int result = operation();
+                    EXPECT_EQ(OpenDescriptors(), descriptors);
+                    const char *call = seam.FailedCall();
+                    if (!call) {
+                        check(result, 0); // the run that failed nothing
+                        return;
+                    }
+                    SCOPED_TRACE(call);
+                    failed.insert(call);
+                    std::optional<int> expected = Expected(call, error);
+                    ASSERT_TRUE(expected) << "nothing is known of what a failure of this call must come to";
+                    check(result, *expected);
+                },
+                reset);
+        }
+        return failed;
+    }
+
+    void TearDown() override { RecordProperty("failure_points", static_cast<int>(failurePoints_)); }
+
+    ScratchDirectory scratch_;
+    IniPtr ini_ = NewIni();
+    std::string newText_;
+    long failurePoints_ = 0;
+};
+
+TEST_F(FileCallFailure, SavingOverAFileThroughASymbolicLink) {
+    const std::string real = At("real/settings.ini"), link = At("settings.ini");
+    const std::string oldText = "[Old]\r\nkeep = this\r\n";
+    WriteWholeFile(real, oldText);
+    ASSERT_EQ(symlink("real/settings.ini", link.c_str()), 0);
+
+    std::set<std::string> failed = FailEachCall(
+        [&] { return Ini_WriteToFile(ini_.get(), link.c_str()); },
+        [&](int result, int expected) {
+            EXPECT_EQ(result, expected);
+            EXPECT_EQ(ReadWholeFile(real), result == 0 ? newText_ : oldText);
+            EXPECT_TRUE(fs::is_symlink(link));
+            EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+        },
+        [&] { WriteWholeFile(real, oldText); });
+    EXPECT_EQ(failed, (std::set<std::string>{"ResolveSymbolicLinks lstat", "ResolveSymbolicLinks readlink",
+                                             "CheckOpenForWriting open", "CheckOpenForWriting close", "LookUp lstat",
+                                             "CreateExclusive open", "CopyOwnerAndMode fchown",
+                                             "CopyOwnerAndMode fchmod", "WriteFile write", "SyncFile fsync",
+                                             "CloseFile close", "RenameFile rename", "SyncDirectoryOf open",
+                                             "SyncDirectoryOf fsync", "SyncDirectoryOf close"}));
+}
+
+TEST_F(FileCallFailure, SavingANewFile) {
+    const std::string target = At("new.ini");
+    std::set<std::string> failed = FailEachCall(
+        [&] { return Ini_WriteToFile(ini_.get(), target.c_str()); },
+        [&](int result, int expected) {
+            EXPECT_EQ(result, expected);
+            if (result == 0)
+                EXPECT_EQ(ReadWholeFile(target), newText_);
+            else
+                EXPECT_FALSE(fs::exists(target));
+            EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+        },
+        [&] { fs::remove(target); });
+    EXPECT_EQ(failed, (std::set<std::string>{"ResolveSymbolicLinks lstat", "ProbeCreation open", "ProbeCreation close",
+                                             "ProbeCreation unlink", "LookUp lstat", "CreateExclusive open",
+                                             "WriteFile write", "SyncFile fsync", "CloseFile close",
+                                             "RenameFile rename", "SyncDirectoryOf open", "SyncDirectoryOf fsync",
+                                             "SyncDirectoryOf close"}));
+}
+
+TEST_F(FileCallFailure, Reading) {
+    const std::string path = At("settings.ini");
+    WriteWholeFile(path, newText_);
+    const int sections = Ini_NumberOfSections(ini_.get());
+    auto items = [](IniFile ini) {
+        int count = 0;
+        const char *name;
+        for (int i = 1; Ini_NthSectionName(ini, i, &name) == 1; ++i)
+            count += Ini_NumberOfItems(ini, name);
+        return count;
+    };
+    const int allItems = items(ini_.get());
+    IniPtr read;
+
+    std::set<std::string> failed = FailEachCall(
+        [&] {
+            read = NewIni();
+            return Ini_ReadFromFile(read.get(), path.c_str());
+        },
+        [&](int result, int expected) {
+            EXPECT_EQ(result, expected);
+            if (result == 0) {
+                EXPECT_EQ(Ini_NumberOfSections(read.get()), sections);
+                EXPECT_EQ(items(read.get()), allItems);
+            } else if (result == IniError_FileNotOpenedForReading) {
+                EXPECT_EQ(Ini_NumberOfSections(read.get()), 0);
+            } else {
+                EXPECT_LE(items(read.get()), allItems) << "what was read before the failure stays";
+            }
+        },
+        [&] { read.reset(); });
+    EXPECT_EQ(failed, (std::set<std::string>{"OpenStreamForReading open", "OpenStreamForReading fopencookie",
+                                             "stream read", "stream close"}));
+}
+
+} // namespace
