@@ -35,56 +35,62 @@ int ReadSection(IniFile ini, KeyStore &store, Key subkey, const char *section) {
         return IniError_ErrorReadingFromFile;
     if (info.valueCount == 0)
         return 0;
-    char *name = static_cast<char *>(toolbox::Allocate(info.longestValueName + 1));
-    auto *data = static_cast<unsigned char *>(toolbox::Allocate(info.largestValueData + 1));
-    int result = (name && data) ? 0 : IniError_OutOfMemory;
-    for (int i = 0; result == 0 && i < info.valueCount; ++i) {
+    std::size_t nameCapacity = info.longestValueName + 1;
+    toolbox::Owned<char> name = toolbox::AllocateOwned<char>(nameCapacity);
+    toolbox::Owned<unsigned char> data = toolbox::AllocateOwned<unsigned char>(info.largestValueData + 1);
+    if (!name || !data)
+        return IniError_OutOfMemory;
+    for (int i = 0; i < info.valueCount; ++i) {
         platform::ValueType type;
         std::size_t size;
-        if (store.EnumValue(subkey, i, name, info.longestValueName + 1, &type, data, info.largestValueData, &size) !=
-            KeyResult::Ok) {
-            result = IniError_ErrorReadingFromFile;
-        } else if (type == platform::ValueType::String) {
-            data[size] = '\0'; // the text ends at its first NUL, or after its stored bytes
-            int put = Ini_PutRawString(ini, section, name, reinterpret_cast<const char *>(data));
-            result = put < 0 ? put : 0;
-        }
+        if (store.EnumValue(subkey, i, name.get(), nameCapacity, &type, data.get(), info.largestValueData, &size) !=
+            KeyResult::Ok)
+            return IniError_ErrorReadingFromFile;
+        if (type != platform::ValueType::String)
+            continue;
+        data.get()[size] = '\0'; // the text ends at its first NUL, or after its stored bytes
+        if (int put = Ini_PutRawString(ini, section, name.get(), reinterpret_cast<const char *>(data.get())); put < 0)
+            return put;
     }
-    toolbox::Release(name);
-    toolbox::Release(data);
-    return result;
+    return 0;
 }
 
-// Counts the subkeys of `key` and allocates a buffer for the longest of their
-// names: 0 with `*name` set, or with `*name` null when there are none.
-int PrepareSubkeyWalk(KeyStore &store, Key key, int *count, char **name, std::size_t *capacity) {
-    *name = nullptr;
+// The direct subkeys of a key, to be walked by index: how many there are, and
+// a buffer for the longest of their names (none when there are none).
+struct SubkeyWalk {
+    int count = 0;
+    std::size_t capacity = 0;
+    toolbox::Owned<char> name;
+};
+
+int PrepareSubkeyWalk(KeyStore &store, Key key, SubkeyWalk &walk) {
     KeyInfo info;
     if (store.QueryInfo(key, &info) != KeyResult::Ok)
         return IniError_ErrorReadingFromFile;
-    *count = info.subkeyCount;
-    if (*count == 0)
+    walk.count = info.subkeyCount;
+    if (walk.count == 0)
         return 0;
-    *capacity = info.longestSubkeyName + 1;
-    *name = static_cast<char *>(toolbox::Allocate(*capacity));
-    return *name ? 0 : IniError_OutOfMemory;
+    walk.capacity = info.longestSubkeyName + 1;
+    walk.name = toolbox::AllocateOwned<char>(walk.capacity);
+    return walk.name ? 0 : IniError_OutOfMemory;
 }
 
+// Subkeys are opened and deleted by the names enumeration gives, exactly: a
+// name made where a backslash byte is part of a character must not be split
+// where it is not.
 int ReadSections(IniFile ini, KeyStore &store, Key target) {
-    int count = 0;
-    char *section = nullptr;
-    std::size_t capacity = 0;
-    int result = PrepareSubkeyWalk(store, target, &count, &section, &capacity);
-    for (int i = 0; result == 0 && i < count; ++i) {
+    SubkeyWalk walk;
+    if (int result = PrepareSubkeyWalk(store, target, walk))
+        return result;
+    for (int i = 0; i < walk.count; ++i) {
         Key subkey;
-        if (store.EnumSubkey(target, i, section, capacity) != KeyResult::Ok ||
-            store.OpenSubkey(target, section, &subkey) != KeyResult::Ok)
-            result = IniError_ErrorReadingFromFile;
-        else
-            result = ReadSection(ini, store, subkey, section);
+        if (store.EnumSubkey(target, i, walk.name.get(), walk.capacity) != KeyResult::Ok ||
+            store.OpenChild(target, walk.name.get(), &subkey) != KeyResult::Ok)
+            return IniError_ErrorReadingFromFile;
+        if (int result = ReadSection(ini, store, subkey, walk.name.get()))
+            return result;
     }
-    toolbox::Release(section);
-    return result;
+    return 0;
 }
 
 // Deletes every direct subkey of the target key, with everything below it.
@@ -96,19 +102,17 @@ int ClearTarget(KeyStore &store, int rootKey, const char *subkeyPath) {
         return 0;
     if (opened != KeyResult::Ok)
         return OpeningFailure(opened);
-    int count = 0;
-    char *name = nullptr;
-    std::size_t capacity = 0;
-    int result = PrepareSubkeyWalk(store, target, &count, &name, &capacity);
+    SubkeyWalk walk;
+    if (int result = PrepareSubkeyWalk(store, target, walk))
+        return result;
     // Each deletion moves the remaining subkeys down, so index 0 is always next.
-    for (int i = 0; result == 0 && i < count; ++i) {
-        if (store.EnumSubkey(target, 0, name, capacity) != KeyResult::Ok)
-            result = IniError_ErrorReadingFromFile;
-        else if (KeyResult deleted = store.DeleteKeyTree(target, name); deleted != KeyResult::Ok)
-            result = UpdateFailure(deleted);
+    for (int i = 0; i < walk.count; ++i) {
+        if (store.EnumSubkey(target, 0, walk.name.get(), walk.capacity) != KeyResult::Ok)
+            return IniError_ErrorReadingFromFile;
+        if (KeyResult deleted = store.DeleteChild(target, walk.name.get()); deleted != KeyResult::Ok)
+            return UpdateFailure(deleted);
     }
-    toolbox::Release(name);
-    return result;
+    return 0;
 }
 
 int WriteItems(IniFile ini, KeyStore &store, Key subkey, const char *section) {

@@ -22,9 +22,12 @@ constexpr int kSchemaVersion = 1;
 // stuck one does not freeze the caller for good.
 constexpr int kBusyTimeoutMs = 5000;
 
-// Keys form one table of parent links; the roots are the rows 1 to 4 without a
-// parent.  Deleting a key takes its subkeys and values with it (foreign-key
-// cascades, which recurse through the tree).
+// The layout of a store of version kSchemaVersion.  Keys form one table of
+// parent links; the roots are the rows 1 to 4 without a parent.  Deleting a
+// key takes its values with it, and its subkeys (foreign-key cascades).
+// SQLite stops cascades nested deeper than 1,000 levels, so trees are
+// deleted from their deepest keys up (DeleteChild) and never cascade further
+// than one level.
 constexpr const char *kSchema = "CREATE TABLE keys("
                                 "  id INTEGER PRIMARY KEY,"
                                 "  parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,"
@@ -37,8 +40,7 @@ constexpr const char *kSchema = "CREATE TABLE keys("
                                 "  name TEXT NOT NULL COLLATE NOCASE,"
                                 "  type INTEGER NOT NULL,"
                                 "  data BLOB NOT NULL,"
-                                "  PRIMARY KEY(owner, name)) WITHOUT ROWID;"
-                                "PRAGMA user_version = 1;";
+                                "  PRIMARY KEY(owner, name)) WITHOUT ROWID;";
 
 FailureSeam g_changes;
 
@@ -158,10 +160,13 @@ sqlite3_stmt *KeyStore::Prepare(Statement which) {
         " (SELECT count(*) FROM key_values WHERE owner = ?1),"
         " (SELECT ifnull(max(length(CAST(name AS BLOB))), 0) FROM key_values WHERE owner = ?1),"
         " (SELECT ifnull(max(length(data)), 0) FROM key_values WHERE owner = ?1)",
-        "SELECT name FROM keys WHERE parent = ?1 ORDER BY name LIMIT 1 OFFSET ?2",
-        "SELECT name, type, data FROM key_values WHERE owner = ?1 ORDER BY name LIMIT 1 OFFSET ?2",
+        "SELECT name FROM keys WHERE parent = ?1 ORDER BY name LIMIT -1 OFFSET ?2",
+        "SELECT name, type, data FROM key_values WHERE owner = ?1 ORDER BY name LIMIT -1 OFFSET ?2",
         "INSERT INTO key_values(owner, name, type, data) VALUES (?1, ?2, ?3, ?4)"
         " ON CONFLICT(owner, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+        "WITH RECURSIVE tree(id, depth) AS (SELECT ?1, 0"
+        "  UNION ALL SELECT keys.id, tree.depth + 1 FROM keys JOIN tree ON keys.parent = tree.id)"
+        " SELECT id FROM tree ORDER BY depth DESC",
         "DELETE FROM keys WHERE id = ?1 AND parent IS NOT NULL",
     };
     if (db_ && !statements_[which] &&
@@ -266,8 +271,12 @@ KeyResult KeyStore::Begin(bool forWriting) {
     if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
         return fetched == KeyResult::NotFound ? KeyResult::Failed : fetched;
     int version = sqlite3_column_int(query.Row(), 0);
-    if (version == 0 && forWriting)
-        return Exec(kSchema);
+    if (version == 0 && forWriting) {
+        char setVersion[40];
+        std::snprintf(setVersion, sizeof setVersion, "PRAGMA user_version = %d", kSchemaVersion);
+        KeyResult made = Exec(kSchema);
+        return made == KeyResult::Ok ? Exec(setVersion) : made;
+    }
     if (version == 0)
         empty_ = true;
     return (version == 0 || version == kSchemaVersion) ? KeyResult::Ok : KeyResult::Failed;
@@ -276,6 +285,7 @@ KeyResult KeyStore::Begin(bool forWriting) {
 KeyResult KeyStore::MayChange() {
     if (!writing_)
         return KeyResult::AccessDenied;
+    StopEnumerations(); // a standing enumeration could miss the change
     return g_changes.Pass() != 0 ? KeyResult::Failed : KeyResult::Ok;
 }
 
@@ -289,6 +299,7 @@ KeyResult KeyStore::Commit() {
 }
 
 void KeyStore::Close() {
+    StopEnumerations();
     for (sqlite3_stmt *&statement : statements_) {
         sqlite3_finalize(statement);
         statement = nullptr;
@@ -310,6 +321,12 @@ KeyResult KeyStore::OpenKey(int root, const char *path, Key *key) {
 }
 
 KeyResult KeyStore::OpenSubkey(Key parent, const char *path, Key *key) { return Walk(parent, path, false, key); }
+
+KeyResult KeyStore::OpenChild(Key parent, const char *name, Key *child) {
+    if (empty_)
+        return KeyResult::NotFound;
+    return db_ ? FindChild(parent, name, std::strlen(name), child) : KeyResult::Failed;
+}
 
 KeyResult KeyStore::CreateKey(int root, const char *path, Key *key) {
     if (root < 0 || root >= kRootCount)
@@ -394,25 +411,50 @@ bool CopyName(sqlite3_stmt *row, int column, char *name, std::size_t capacity) {
 
 } // namespace
 
+// Brings an enumeration of `key` to its `index`-th row: on from where it
+// stands when that is the row before, else from the start.  SQLite's code:
+// SQLITE_ROW with the row in the statement, SQLITE_DONE past the end, or the
+// failure.
+int KeyStore::StepEnumeration(Enumeration &enumeration, Key key, int index) {
+    sqlite3_stmt *statement = Prepare(enumeration.statement);
+    if (!statement)
+        return db_ ? sqlite3_errcode(db_) : SQLITE_MISUSE;
+    if (enumeration.next != index || enumeration.key != key.id) {
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, key.id);
+        sqlite3_bind_int(statement, 2, index);
+        enumeration.key = key.id;
+    }
+    int code = sqlite3_step(statement);
+    enumeration.next = code == SQLITE_ROW ? index + 1 : -1;
+    if (code != SQLITE_ROW)
+        sqlite3_reset(statement);
+    return code;
+}
+
+void KeyStore::StopEnumerations() {
+    for (Enumeration *enumeration : {&subkeys_, &values_}) {
+        if (enumeration->next >= 0)
+            sqlite3_reset(statements_[enumeration->statement]);
+        enumeration->next = -1;
+    }
+}
+
 KeyResult KeyStore::EnumSubkey(Key key, int index, char *name, std::size_t capacity) {
     if (empty_ || index < 0)
         return KeyResult::NotFound;
-    StoreQuery query = Start(kEnumSubkey, key.id);
-    query.Bind(2, index);
-    if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
+    if (KeyResult fetched = Fetched(StepEnumeration(subkeys_, key, index)); fetched != KeyResult::Ok)
         return fetched;
-    return CopyName(query.Row(), 0, name, capacity) ? KeyResult::Ok : KeyResult::Failed;
+    return CopyName(statements_[kEnumSubkey], 0, name, capacity) ? KeyResult::Ok : KeyResult::Failed;
 }
 
 KeyResult KeyStore::EnumValue(Key key, int index, char *name, std::size_t nameCapacity, ValueType *type,
                               unsigned char *data, std::size_t dataCapacity, std::size_t *dataSize) {
     if (empty_ || index < 0)
         return KeyResult::NotFound;
-    StoreQuery query = Start(kEnumValue, key.id);
-    query.Bind(2, index);
-    if (KeyResult fetched = Fetched(query.Step()); fetched != KeyResult::Ok)
+    if (KeyResult fetched = Fetched(StepEnumeration(values_, key, index)); fetched != KeyResult::Ok)
         return fetched;
-    sqlite3_stmt *row = query.Row();
+    sqlite3_stmt *row = statements_[kEnumValue];
     std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(row, 2));
     if (!CopyName(row, 0, name, nameCapacity) || size > dataCapacity)
         return KeyResult::Failed;
@@ -433,16 +475,23 @@ KeyResult KeyStore::SetValue(Key key, const char *name, ValueType type, const vo
     return Done(query.Step());
 }
 
-KeyResult KeyStore::DeleteKeyTree(Key parent, const char *path) {
+KeyResult KeyStore::DeleteChild(Key parent, const char *name) {
     Key doomed;
-    if (KeyResult found = Walk(parent, path, false, &doomed); found != KeyResult::Ok)
+    if (KeyResult found = OpenChild(parent, name, &doomed); found != KeyResult::Ok)
         return found;
     if (KeyResult allowed = MayChange(); allowed != KeyResult::Ok)
         return allowed;
-    StoreQuery query = Start(kDeleteKey, doomed.id);
-    if (KeyResult deleted = Done(query.Step()); deleted != KeyResult::Ok)
-        return deleted;
-    return sqlite3_changes(db_) == 1 ? KeyResult::Ok : KeyResult::Failed; // a root is never deleted
+    // Deepest keys first: a key whose subkeys are gone takes only its values
+    // with it, so no depth of the tree meets the limit on nested cascades.
+    // The rows are sorted, and so all found, before the first one comes out.
+    StoreQuery tree = Start(kTreeDeepestFirst, doomed.id);
+    int code;
+    while ((code = tree.Step()) == SQLITE_ROW) {
+        StoreQuery deletion = Start(kDeleteKey, sqlite3_column_int64(tree.Row(), 0));
+        if (KeyResult deleted = Done(deletion.Step()); deleted != KeyResult::Ok)
+            return deleted;
+    }
+    return Done(code);
 }
 
 FailureSeam &KeyStoreChangeSeam() { return g_changes; }

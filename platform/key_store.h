@@ -97,24 +97,30 @@ class KeyStore {
     // `path` gives the root itself.
     KeyResult OpenKey(int root, const char *path, Key *key);
     KeyResult OpenSubkey(Key parent, const char *path, Key *key);
+    // The direct subkey named exactly `name`, as enumeration gives it: no
+    // byte of it separates components, whatever the code page.
+    KeyResult OpenChild(Key parent, const char *name, Key *child);
     // Opens the key, making every missing key on the path (writing only).
     KeyResult CreateKey(int root, const char *path, Key *key);
     KeyResult CreateSubkey(Key parent, const char *path, Key *key);
 
     KeyResult QueryInfo(Key key, KeyInfo *info);
     // The name of the `index`-th direct subkey (from 0, in name order) into
-    // `name`, which holds `capacity` bytes with the terminator.
+    // `name`, which holds `capacity` bytes with the terminator.  Asking for
+    // the indexes of one key in turn costs the same for each, however many
+    // subkeys there are.
     KeyResult EnumSubkey(Key key, int index, char *name, std::size_t capacity);
     // The name, type and data of the `index`-th value (from 0, in name order).
     // `data` receives at most `dataCapacity` bytes, unterminated; `*dataSize`
-    // is the value's size.
+    // is the value's size.  Costs as EnumSubkey does.
     KeyResult EnumValue(Key key, int index, char *name, std::size_t nameCapacity, ValueType *type, unsigned char *data,
                         std::size_t dataCapacity, std::size_t *dataSize);
 
     // Sets or replaces the value `name` (the case of an existing name stays).
     KeyResult SetValue(Key key, const char *name, ValueType type, const void *data, std::size_t size);
-    // Deletes the subkey at `path` below `parent` with all keys and values below it.
-    KeyResult DeleteKeyTree(Key parent, const char *path);
+    // Deletes the direct subkey named exactly `name` with all keys and values
+    // below it, however deep the tree below it goes.
+    KeyResult DeleteChild(Key parent, const char *name);
 
   private:
     enum Statement {
@@ -125,8 +131,17 @@ class KeyStore {
         kEnumSubkey,
         kEnumValue,
         kSetValue,
+        kTreeDeepestFirst,
         kDeleteKey,
         kStatementCount
+    };
+
+    // An enumeration's statement is left standing on its last row between
+    // calls, so that the next index is one step away.
+    struct Enumeration {
+        Statement statement;
+        std::int64_t key = 0;
+        int next = -1; // the index the next step gives; -1 when not standing
     };
 
     KeyResult Open(bool forWriting);
@@ -136,6 +151,8 @@ class KeyStore {
     KeyResult FindChild(Key parent, const char *name, std::size_t length, Key *child);
     KeyResult MakeChild(Key parent, const char *name, std::size_t length, Key *child);
     KeyResult MayChange();
+    int StepEnumeration(Enumeration &enumeration, Key key, int index);
+    void StopEnumerations();
     sqlite3_stmt *Prepare(Statement which);
     StoreQuery Start(Statement which, std::int64_t key);
     KeyResult Exec(const char *sql);
@@ -149,6 +166,8 @@ class KeyStore {
     bool writing_ = false;
     bool empty_ = false; // a reading session on a store that has no keys yet
     sqlite3_stmt *statements_[kStatementCount] = {};
+    Enumeration subkeys_{kEnumSubkey};
+    Enumeration values_{kEnumValue};
 };
 
 // Every change passes this seam (making a key, setting a value, deleting a

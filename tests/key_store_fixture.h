@@ -81,7 +81,7 @@ inline void DumpKey(platform::KeyStore &store, platform::Key key, const std::str
         platform::Key child;
         store.EnumSubkey(key, i, subkey.data(), subkey.size());
         std::string childPath = path + "\\" + subkey.data();
-        if (store.OpenSubkey(key, subkey.data(), &child) == platform::KeyResult::Ok)
+        if (store.OpenChild(key, subkey.data(), &child) == platform::KeyResult::Ok)
             DumpKey(store, child, childPath, lines);
     }
 }

@@ -69,6 +69,15 @@ TEST_F(KeyStoreTest, FirstWriteMakesTheFoldersAndTheFile) {
     });
     EXPECT_TRUE(Exists(deep));
     EXPECT_EQ(DumpStore(), (std::vector<std::string>{"0", "1", "1\\Software", "1\\Software\\Acme", "2", "3"}));
+    // The file says which layout it has, for the versions to come.
+    sqlite3 *db;
+    ASSERT_EQ(sqlite3_open_v2(deep.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *version;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(version, 0), 1);
+    sqlite3_finalize(version);
+    sqlite3_close(db);
 }
 
 TEST_F(KeyStoreTest, LocationFallsBackToTheDataHomeThenToHome) {
@@ -241,12 +250,88 @@ TEST_F(KeyStoreTest, DeletingAKeyTakesEverythingBelowItAndNeverARoot) {
     Write([](KeyStore &store) {
         Key a, root;
         ASSERT_EQ(store.OpenKey(1, "a", &a), KeyResult::Ok);
-        EXPECT_EQ(store.DeleteKeyTree(a, "b"), KeyResult::Ok);
-        EXPECT_EQ(store.DeleteKeyTree(a, "b"), KeyResult::NotFound);
+        EXPECT_EQ(store.DeleteChild(a, "b\\C"), KeyResult::NotFound) << "a name is no path";
+        EXPECT_EQ(store.DeleteChild(a, "b"), KeyResult::Ok);
+        EXPECT_EQ(store.DeleteChild(a, "b"), KeyResult::NotFound);
         ASSERT_EQ(store.OpenKey(1, "", &root), KeyResult::Ok);
-        EXPECT_EQ(store.DeleteKeyTree(root, ""), KeyResult::Failed);
+        EXPECT_EQ(store.DeleteChild(root, ""), KeyResult::NotFound);
     });
     EXPECT_EQ(DumpStore(), (std::vector<std::string>{"0", "1", "1\\A", "1\\A\\Other", "1\\Keep", "2", "3"}));
+}
+
+// SQLite stops cascading deletes nested more than 1,000 levels deep; a tree
+// deeper than that must still go.
+TEST_F(KeyStoreTest, DeletingATreeDeeperThanCascadesReach) {
+    std::string path = "Deep";
+    for (int level = 0; level < 1100; ++level)
+        path += "\\k";
+    Write([&](KeyStore &store) {
+        Key key;
+        ASSERT_EQ(store.CreateKey(1, path.c_str(), &key), KeyResult::Ok);
+        SetString(store, key, "bottom", "x");
+        ASSERT_EQ(store.CreateKey(1, "Deep\\k\\Side", &key), KeyResult::Ok);
+    });
+    Write([](KeyStore &store) {
+        Key root;
+        ASSERT_EQ(store.OpenKey(1, "", &root), KeyResult::Ok);
+        ASSERT_EQ(store.DeleteChild(root, "Deep"), KeyResult::Ok);
+    });
+    EXPECT_EQ(DumpStore(), (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
+// Walking a key's subkeys or values index by index continues a standing
+// query; any other order of indexes, another key, or a change must still
+// give exactly what the index names.
+TEST_F(KeyStoreTest, EnumerationGivesTheNamedIndexInAnyOrderAndAfterChanges) {
+    Write([](KeyStore &store) {
+        Key p, q, key;
+        ASSERT_EQ(store.CreateKey(1, "P", &p), KeyResult::Ok);
+        ASSERT_EQ(store.CreateKey(1, "Q", &q), KeyResult::Ok);
+        for (const char *name : {"a", "c", "e", "g"}) {
+            ASSERT_EQ(store.CreateSubkey(p, name, &key), KeyResult::Ok);
+            SetString(store, p, name, "v");
+        }
+        ASSERT_EQ(store.CreateSubkey(q, "only", &key), KeyResult::Ok);
+    });
+    KeyStore store;
+    ASSERT_EQ(store.OpenForWriting(), KeyResult::Ok);
+    Key p, q;
+    ASSERT_EQ(store.OpenKey(1, "P", &p), KeyResult::Ok);
+    ASSERT_EQ(store.OpenKey(1, "Q", &q), KeyResult::Ok);
+    auto subkey = [&](Key key, int index) {
+        char name[16];
+        return store.EnumSubkey(key, index, name, sizeof name) == KeyResult::Ok ? std::string(name) : "-";
+    };
+    auto value = [&](Key key, int index) {
+        char name[16];
+        unsigned char data[16];
+        ValueType type;
+        std::size_t size;
+        return store.EnumValue(key, index, name, sizeof name, &type, data, sizeof data, &size) == KeyResult::Ok
+                   ? std::string(name)
+                   : "-";
+    };
+    std::vector<std::string> seen;
+    for (int index : {0, 1, 3, 2, 2, 0, 4, 1})
+        seen.push_back(subkey(p, index));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "c", "g", "e", "e", "a", "-", "c"}));
+    seen.clear();
+    for (auto [key, index] : {std::pair{p, 0}, {q, 0}, {p, 1}, {q, 1}, {p, 2}})
+        seen.push_back(subkey(key, index) + "/" + value(key, index));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a/a", "only/-", "c/c", "-/-", "e/e"}));
+
+    // A change before where a walk stands moves every later index.
+    EXPECT_EQ(subkey(p, 0), "a");
+    EXPECT_EQ(subkey(p, 1), "c");
+    EXPECT_EQ(value(p, 0), "a");
+    EXPECT_EQ(value(p, 1), "c");
+    Key added;
+    ASSERT_EQ(store.CreateSubkey(p, "b", &added), KeyResult::Ok);
+    SetString(store, p, "b", "v");
+    EXPECT_EQ(subkey(p, 2), "c");
+    EXPECT_EQ(value(p, 2), "c");
+    ASSERT_EQ(store.DeleteChild(p, "a"), KeyResult::Ok);
+    EXPECT_EQ(subkey(p, 3), "g");
 }
 
 TEST_F(KeyStoreTest, ASessionEndedWithoutCommitLeavesTheStoreAsItWas) {
@@ -261,7 +346,7 @@ TEST_F(KeyStoreTest, ASessionEndedWithoutCommitLeavesTheStoreAsItWas) {
         ASSERT_EQ(store.OpenForWriting(), KeyResult::Ok);
         Key root, key;
         ASSERT_EQ(store.OpenKey(1, "", &root), KeyResult::Ok);
-        ASSERT_EQ(store.DeleteKeyTree(root, "Kept"), KeyResult::Ok);
+        ASSERT_EQ(store.DeleteChild(root, "Kept"), KeyResult::Ok);
         ASSERT_EQ(store.CreateKey(1, "New", &key), KeyResult::Ok);
         // The injected failure stands for a commit that the file system refuses.
         platform::FailKeyStoreChangeAt(1);
@@ -282,7 +367,7 @@ TEST_F(KeyStoreTest, AReadingSessionChangesNothing) {
     ASSERT_EQ(store.OpenKey(1, "", &root), KeyResult::Ok);
     EXPECT_EQ(store.SetValue(key, "v", ValueType::String, "x", 2), KeyResult::AccessDenied);
     EXPECT_EQ(store.CreateSubkey(key, "new", &key), KeyResult::AccessDenied);
-    EXPECT_EQ(store.DeleteKeyTree(root, "K"), KeyResult::AccessDenied);
+    EXPECT_EQ(store.DeleteChild(root, "K"), KeyResult::AccessDenied);
     EXPECT_EQ(store.Commit(), KeyResult::AccessDenied);
 }
 

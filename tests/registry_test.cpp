@@ -236,6 +236,53 @@ TEST_F(RegistryTest, WritingAnEmptyObjectToAMissingKeyCreatesIt) {
     EXPECT_EQ(Ini_ReadFromRegistry(ini.get(), kUser, kTarget), 0);
 }
 
+// A section of more than a thousand key levels, deeper than SQLite's cascades
+// reach, is cleared by the next write like any other.
+TEST_F(RegistryTest, ASectionDeeperThanCascadesReachIsReplacedByTheNextWrite) {
+    std::string deep = "Deep";
+    for (int level = 0; level < 1100; ++level)
+        deep += "\\k";
+    IniPtr ini = NewIni();
+    ASSERT_EQ(Ini_PutRawString(ini.get(), deep.c_str(), "t", "v"), 0);
+    ASSERT_EQ(Ini_WriteToRegistry(ini.get(), kUser, kTarget), 0);
+    IniPtr sample = Sample();
+    ASSERT_EQ(Ini_WriteToRegistry(sample.get(), kUser, kTarget), 0);
+    IniPtr back = NewIni();
+    ASSERT_EQ(Ini_ReadFromRegistry(back.get(), kUser, kTarget), 0);
+    EXPECT_EQ(Content(back.get()),
+              (std::vector<std::string>{"General:=default", "General:Name=value one", "Panel:Left=", "Panel:Top=10"}));
+}
+
+// A double-byte process stores the name 0x83 0x5C as one key: its second
+// byte, the backslash code, belongs to the character.  A single-byte process
+// reads that key under the name enumeration gives, and its next write
+// clears the key like any other.
+TEST_F(RegistryTest, AKeyNamedWithABackslashTrailByteIsReadAndReplacedInSingleByteMode) {
+    Populate({{"Plain", {{"p", ValueType::String, Text("1")}}}});
+    Key target;
+    {
+        KeyStore store;
+        ASSERT_EQ(store.OpenForReading(), KeyResult::Ok);
+        ASSERT_EQ(store.OpenKey(kUser, kTarget, &target), KeyResult::Ok);
+    }
+    sqlite3 *db;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    std::string insert =
+        "INSERT INTO keys(parent, name) VALUES (" + std::to_string(target.id) +
+        ", CAST(x'835C' AS TEXT));"
+        "INSERT INTO key_values(owner, name, type, data) VALUES (last_insert_rowid(), 'v', 1, x'7800');";
+    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    IniPtr ini = NewIni();
+    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), kUser, kTarget), 0);
+    EXPECT_EQ(Content(ini.get()), (std::vector<std::string>{"Plain:p=1", "\x83\x5C:v=x"}));
+    IniPtr sample = Sample();
+    ASSERT_EQ(Ini_WriteToRegistry(sample.get(), kUser, kTarget), 0);
+    for (const std::string &line : Below())
+        EXPECT_EQ(line.find('\x83'), std::string::npos) << line;
+}
+
 TEST_F(RegistryTest, AFailureInTheMiddleOfAWriteLeavesTheStoreAsItWas) {
     Populate({{"Old", {{"keep", ValueType::String, Text("me")}}}, {"Panel", {{"Top", ValueType::String, Text("1")}}}});
     std::vector<std::string> before = DumpStore();
