@@ -40,28 +40,34 @@ Scratch &TheScratch() {
 
 std::string Name(const char *prefix, int i) { return prefix + std::to_string(i); }
 
-// `sections` sections of ten items each, values of about twenty bytes.
-IniFile Sample(int sections) {
+// The shape of a run: range(0) sections of range(1) items each.
+int Sections(const benchmark::State &state) { return static_cast<int>(state.range(0)); }
+int ItemsPerSection(const benchmark::State &state) { return static_cast<int>(state.range(1)); }
+
+// Sections of items whose values are about twenty bytes long.
+IniFile Sample(const benchmark::State &state) {
     IniFile ini = Ini_New(0);
-    for (int s = 0; s < sections; ++s)
-        for (int t = 0; t < 10; ++t)
+    for (int s = 0; s < Sections(state); ++s)
+        for (int t = 0; t < ItemsPerSection(state); ++t)
             Ini_PutRawString(ini, Name("Section", s).c_str(), Name("tag", t).c_str(), "a value of some length");
     return ini;
 }
 
-GKeyFile *GSample(int sections) {
+GKeyFile *GSample(const benchmark::State &state) {
     GKeyFile *file = g_key_file_new();
-    for (int s = 0; s < sections; ++s)
-        for (int t = 0; t < 10; ++t)
+    for (int s = 0; s < Sections(state); ++s)
+        for (int t = 0; t < ItemsPerSection(state); ++t)
             g_key_file_set_string(file, Name("Section", s).c_str(), Name("tag", t).c_str(), "a value of some length");
     return file;
 }
 
-void ItemsProcessed(benchmark::State &state) { state.SetItemsProcessed(state.iterations() * state.range(0) * 10); }
+void ItemsProcessed(benchmark::State &state) {
+    state.SetItemsProcessed(state.iterations() * Sections(state) * ItemsPerSection(state));
+}
 
 void RegistryWrite(benchmark::State &state) {
     TheScratch();
-    IniFile ini = Sample(static_cast<int>(state.range(0)));
+    IniFile ini = Sample(state);
     for (auto _ : state)
         if (Ini_WriteToRegistry(ini, 1, kTarget) != 0)
             state.SkipWithError("write failed");
@@ -71,7 +77,7 @@ void RegistryWrite(benchmark::State &state) {
 
 void FileWrite(benchmark::State &state) {
     std::string path = TheScratch().dir + "/bench.ini";
-    IniFile ini = Sample(static_cast<int>(state.range(0)));
+    IniFile ini = Sample(state);
     for (auto _ : state)
         if (Ini_WriteToFile(ini, path.c_str()) != 0)
             state.SkipWithError("write failed");
@@ -81,7 +87,7 @@ void FileWrite(benchmark::State &state) {
 
 void GKeyFileWrite(benchmark::State &state) {
     std::string path = TheScratch().dir + "/bench-glib.ini";
-    GKeyFile *file = GSample(static_cast<int>(state.range(0)));
+    GKeyFile *file = GSample(state);
     for (auto _ : state)
         if (!g_key_file_save_to_file(file, path.c_str(), nullptr))
             state.SkipWithError("write failed");
@@ -91,7 +97,7 @@ void GKeyFileWrite(benchmark::State &state) {
 
 void RegistryRead(benchmark::State &state) {
     TheScratch();
-    IniFile written = Sample(static_cast<int>(state.range(0)));
+    IniFile written = Sample(state);
     Ini_WriteToRegistry(written, 1, kTarget);
     Ini_Dispose(written);
     for (auto _ : state) {
@@ -105,7 +111,7 @@ void RegistryRead(benchmark::State &state) {
 
 void FileRead(benchmark::State &state) {
     std::string path = TheScratch().dir + "/bench.ini";
-    IniFile written = Sample(static_cast<int>(state.range(0)));
+    IniFile written = Sample(state);
     Ini_WriteToFile(written, path.c_str());
     Ini_Dispose(written);
     for (auto _ : state) {
@@ -119,7 +125,7 @@ void FileRead(benchmark::State &state) {
 
 void GKeyFileRead(benchmark::State &state) {
     std::string path = TheScratch().dir + "/bench-glib.ini";
-    GKeyFile *written = GSample(static_cast<int>(state.range(0)));
+    GKeyFile *written = GSample(state);
     g_key_file_save_to_file(written, path.c_str(), nullptr);
     g_key_file_free(written);
     for (auto _ : state) {
@@ -131,17 +137,24 @@ void GKeyFileRead(benchmark::State &state) {
     ItemsProcessed(state);
 }
 
+void SmallTrees(benchmark::internal::Benchmark *benchmark) { benchmark->Args({10, 10})->Args({100, 10}); }
+
+// Large trees, wide and narrow: reading one must cost about what writing it
+// does, which it cannot when each enumeration step starts from the first
+// key again, nor when each item of a section is looked for from its start.
+void LargeTrees(benchmark::internal::Benchmark *benchmark) {
+    benchmark->Args({30000, 10})->Args({1, 30000})->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 } // namespace
 
-BENCHMARK(RegistryWrite)->Arg(10)->Arg(100);
-BENCHMARK(FileWrite)->Arg(10)->Arg(100);
-BENCHMARK(GKeyFileWrite)->Arg(10)->Arg(100);
-BENCHMARK(RegistryRead)->Arg(10)->Arg(100);
-BENCHMARK(FileRead)->Arg(10)->Arg(100);
-BENCHMARK(GKeyFileRead)->Arg(10)->Arg(100);
-// A large tree: reading it must cost about what writing it does, which it
-// cannot when every enumeration step starts from the first key again.
-BENCHMARK(RegistryWrite)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(RegistryRead)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RegistryWrite)->Apply(SmallTrees);
+BENCHMARK(FileWrite)->Apply(SmallTrees);
+BENCHMARK(GKeyFileWrite)->Apply(SmallTrees);
+BENCHMARK(RegistryRead)->Apply(SmallTrees);
+BENCHMARK(FileRead)->Apply(SmallTrees);
+BENCHMARK(GKeyFileRead)->Apply(SmallTrees);
+BENCHMARK(RegistryWrite)->Apply(LargeTrees);
+BENCHMARK(RegistryRead)->Apply(LargeTrees);
 
 int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }
