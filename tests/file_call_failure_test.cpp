@@ -61,10 +61,11 @@ std::optional<int> Expected(const std::string &call, int error) {
         return IniError_FileNotOpenedForReading;
     if (call == "stream read")
         return IniError_ErrorReadingFromFile;
-    static const std::set<std::string> kHarmless = {
-        "CheckOpenForWriting close", "ProbeCreation close",   "ProbeCreation unlink",  "CopyOwnerAndMode fchown",
-        "CopyOwnerAndMode fchown group", "CopyOwnerAndMode fchmod", "SyncDirectoryOf open", "SyncDirectoryOf fsync",
-        "SyncDirectoryOf close",     "stream close"};
+    static const std::set<std::string> kHarmless = {"CheckOpenForWriting close",     "ProbeCreation close",
+                                                    "ProbeCreation unlink",          "CopyOwnerAndMode fchown",
+                                                    "CopyOwnerAndMode fchown group", "CopyOwnerAndMode fchmod",
+                                                    "SyncDirectoryOf open",          "SyncDirectoryOf fsync",
+                                                    "SyncDirectoryOf close",         "stream close"};
     if (kHarmless.count(call))
         return 0;
     return std::nullopt;
@@ -146,47 +147,55 @@ TEST_F(FileCallFailure, SavingOverAFileThroughASymbolicLink) {
     WriteWholeFile(real, oldText);
     ASSERT_EQ(symlink("real/settings.ini", link.c_str()), 0);
 
-    std::set<std::string> failed = FailEachCall(
-        [&] { return Ini_WriteToFile(ini_.get(), link.c_str()); },
-        [&](int result, int expected) {
-            EXPECT_EQ(result, expected);
-            EXPECT_EQ(ReadWholeFile(real), result == 0 ? newText_ : oldText);
-            EXPECT_TRUE(fs::is_symlink(link));
-            EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
-        },
-        [&] { WriteWholeFile(real, oldText); });
-    EXPECT_EQ(failed, (std::set<std::string>{"ResolveSymbolicLinks lstat", "ResolveSymbolicLinks readlink",
-                                             "CheckOpenForWriting open", "CheckOpenForWriting close", "LookUp lstat",
-                                             "CreateExclusive open", "CopyOwnerAndMode fchown",
-                                             "CopyOwnerAndMode fchmod", "WriteFile write", "SyncFile fsync",
-                                             "CloseFile close", "RenameFile rename", "SyncDirectoryOf open",
-                                             "SyncDirectoryOf fsync", "SyncDirectoryOf close"}));
+    auto save = [&] { return Ini_WriteToFile(ini_.get(), link.c_str()); };
+    auto check = [&](int result, int expected) {
+        EXPECT_EQ(result, expected);
+        EXPECT_EQ(ReadWholeFile(real), result == 0 ? newText_ : oldText);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    };
+    std::set<std::string> failed = FailEachCall(save, check, [&] { WriteWholeFile(real, oldText); });
+    EXPECT_EQ(failed,
+              (std::set<std::string>{"ResolveSymbolicLinks lstat", "ResolveSymbolicLinks readlink",
+                                     "CheckOpenForWriting open", "CheckOpenForWriting close", "LookUp lstat",
+                                     "CreateExclusive open", "CopyOwnerAndMode fchown", "CopyOwnerAndMode fchmod",
+                                     "WriteFile write", "SyncFile fsync", "CloseFile close", "RenameFile rename",
+                                     "SyncDirectoryOf open", "SyncDirectoryOf fsync", "SyncDirectoryOf close"}));
 }
 
 TEST_F(FileCallFailure, SavingANewFile) {
     const std::string target = At("new.ini");
-    std::set<std::string> failed = FailEachCall(
-        [&] { return Ini_WriteToFile(ini_.get(), target.c_str()); },
-        [&](int result, int expected) {
-            EXPECT_EQ(result, expected);
-            if (result == 0)
-                EXPECT_EQ(ReadWholeFile(target), newText_);
-            else
-                EXPECT_FALSE(fs::exists(target));
-            EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
-        },
-        [&] { fs::remove(target); });
-    EXPECT_EQ(failed, (std::set<std::string>{"ResolveSymbolicLinks lstat", "ProbeCreation open", "ProbeCreation close",
-                                             "ProbeCreation unlink", "LookUp lstat", "CreateExclusive open",
-                                             "WriteFile write", "SyncFile fsync", "CloseFile close",
-                                             "RenameFile rename", "SyncDirectoryOf open", "SyncDirectoryOf fsync",
-                                             "SyncDirectoryOf close"}));
+    auto save = [&] { return Ini_WriteToFile(ini_.get(), target.c_str()); };
+    auto check = [&](int result, int expected) {
+        EXPECT_EQ(result, expected);
+        if (result == 0)
+            EXPECT_EQ(ReadWholeFile(target), newText_);
+        else
+            EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    };
+    std::set<std::string> failed = FailEachCall(save, check, [&] { fs::remove(target); });
+    EXPECT_EQ(failed,
+              (std::set<std::string>{"ResolveSymbolicLinks lstat", "ProbeCreation open", "ProbeCreation close",
+                                     "ProbeCreation unlink", "LookUp lstat", "CreateExclusive open", "WriteFile write",
+                                     "SyncFile fsync", "CloseFile close", "RenameFile rename", "SyncDirectoryOf open",
+                                     "SyncDirectoryOf fsync", "SyncDirectoryOf close"}));
 }
 
 TEST_F(FileCallFailure, Reading) {
     const std::string path = At("settings.ini");
     WriteWholeFile(path, newText_);
-    const int sections = Ini_NumberOfSections(ini_.get());
+    auto text = [](IniFile ini) {
+        std::string lines;
+        Ini_WriteGeneric(
+            ini,
+            [](void *out, const char *line) {
+                *static_cast<std::string *>(out) += std::string(line) + "\r\n";
+                return 0;
+            },
+            &lines);
+        return lines;
+    };
     auto items = [](IniFile ini) {
         int count = 0;
         const char *name;
@@ -194,26 +203,22 @@ TEST_F(FileCallFailure, Reading) {
             count += Ini_NumberOfItems(ini, name);
         return count;
     };
-    const int allItems = items(ini_.get());
     IniPtr read;
 
-    std::set<std::string> failed = FailEachCall(
-        [&] {
-            read = NewIni();
-            return Ini_ReadFromFile(read.get(), path.c_str());
-        },
-        [&](int result, int expected) {
-            EXPECT_EQ(result, expected);
-            if (result == 0) {
-                EXPECT_EQ(Ini_NumberOfSections(read.get()), sections);
-                EXPECT_EQ(items(read.get()), allItems);
-            } else if (result == IniError_FileNotOpenedForReading) {
-                EXPECT_EQ(Ini_NumberOfSections(read.get()), 0);
-            } else {
-                EXPECT_LE(items(read.get()), allItems) << "what was read before the failure stays";
-            }
-        },
-        [&] { read.reset(); });
+    auto load = [&] {
+        read = NewIni();
+        return Ini_ReadFromFile(read.get(), path.c_str());
+    };
+    auto check = [&](int result, int expected) {
+        EXPECT_EQ(result, expected);
+        if (result == 0)
+            EXPECT_EQ(text(read.get()), newText_);
+        else if (result == IniError_FileNotOpenedForReading)
+            EXPECT_EQ(Ini_NumberOfSections(read.get()), 0);
+        else
+            EXPECT_LE(items(read.get()), items(ini_.get())) << "what was read before the failure stays";
+    };
+    std::set<std::string> failed = FailEachCall(load, check, [&] { read.reset(); });
     EXPECT_EQ(failed, (std::set<std::string>{"OpenStreamForReading open", "OpenStreamForReading fopencookie",
                                              "stream read", "stream close"}));
 }
