@@ -186,8 +186,7 @@ TEST_F(FileReplacementTest, PathSplittingAndLinkResolution) {
     EXPECT_EQ(platform::ResolveSymbolicLinks(At("plain.ini").c_str(), resolved, sizeof resolved, &info), ENOENT);
     EXPECT_EQ(std::string(resolved), At("plain.ini"));
     EXPECT_EQ(platform::ResolveSymbolicLinks(At("loop").c_str(), resolved, sizeof resolved, &info), ELOOP);
-    EXPECT_EQ(platform::ResolveSymbolicLinks(At("absolute").c_str(), resolved, At("real").size(), &info),
-              ENAMETOOLONG);
+    EXPECT_EQ(platform::ResolveSymbolicLinks(At("absolute").c_str(), resolved, At("real").size(), &info), ENAMETOOLONG);
 }
 
 TEST_F(FileReplacementTest, ExclusiveCreationRefusesAnyExistingEntry) {
