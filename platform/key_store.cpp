@@ -24,10 +24,9 @@ constexpr int kBusyTimeoutMs = 5000;
 
 // The layout of a store of version kSchemaVersion.  Keys form one table of
 // parent links; the roots are the rows 1 to 4 without a parent.  Deleting a
-// key takes its values with it, and its subkeys (foreign-key cascades).
-// SQLite stops cascades nested deeper than 1,000 levels, so trees are
-// deleted from their deepest keys up (DeleteChild) and never cascade further
-// than one level.
+// key takes its values with it (a foreign-key cascade).  Only keys without
+// subkeys are deleted (DeleteChild), since SQLite stops cascades nested
+// deeper than 1,000 levels.
 constexpr const char *kSchema = "CREATE TABLE keys("
                                 "  id INTEGER PRIMARY KEY,"
                                 "  parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,"
@@ -167,7 +166,7 @@ sqlite3_stmt *KeyStore::Prepare(Statement which) {
         "WITH RECURSIVE tree(id, depth) AS (SELECT ?1, 0"
         "  UNION ALL SELECT keys.id, tree.depth + 1 FROM keys JOIN tree ON keys.parent = tree.id)"
         " SELECT id FROM tree ORDER BY depth DESC",
-        "DELETE FROM keys WHERE id = ?1 AND parent IS NOT NULL",
+        "DELETE FROM keys WHERE id = ?1 AND parent IS NOT NULL AND NOT EXISTS (SELECT 1 FROM keys WHERE parent = ?1)",
     };
     if (db_ && !statements_[which] &&
         sqlite3_prepare_v3(db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &statements_[which], nullptr) != SQLITE_OK)
@@ -481,17 +480,25 @@ KeyResult KeyStore::DeleteChild(Key parent, const char *name) {
         return found;
     if (KeyResult allowed = MayChange(); allowed != KeyResult::Ok)
         return allowed;
-    // Deepest keys first: a key whose subkeys are gone takes only its values
-    // with it, so no depth of the tree meets the limit on nested cascades.
-    // The rows are sorted, and so all found, before the first one comes out.
+    // A key without subkeys, the usual case, goes in one step.  Any other
+    // tree goes from its deepest keys up, each key once its subkeys are gone,
+    // so that no depth of the tree meets the limit on nested cascades.  The
+    // rows are sorted, and so all found, before the first one comes out.
+    if (KeyResult deleted = DeleteLeaf(doomed); deleted != KeyResult::NotFound)
+        return deleted;
     StoreQuery tree = Start(kTreeDeepestFirst, doomed.id);
     int code;
-    while ((code = tree.Step()) == SQLITE_ROW) {
-        StoreQuery deletion = Start(kDeleteKey, sqlite3_column_int64(tree.Row(), 0));
-        if (KeyResult deleted = Done(deletion.Step()); deleted != KeyResult::Ok)
-            return deleted;
-    }
+    while ((code = tree.Step()) == SQLITE_ROW)
+        if (KeyResult deleted = DeleteLeaf(Key{sqlite3_column_int64(tree.Row(), 0)}); deleted != KeyResult::Ok)
+            return deleted == KeyResult::NotFound ? KeyResult::Failed : deleted;
     return Done(code);
+}
+
+KeyResult KeyStore::DeleteLeaf(Key key) {
+    StoreQuery deletion = Start(kDeleteLeaf, key.id);
+    if (KeyResult deleted = Done(deletion.Step()); deleted != KeyResult::Ok)
+        return deleted;
+    return sqlite3_changes(db_) == 1 ? KeyResult::Ok : KeyResult::NotFound;
 }
 
 FailureSeam &KeyStoreChangeSeam() { return g_changes; }

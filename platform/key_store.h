@@ -132,7 +132,7 @@ class KeyStore {
         kEnumValue,
         kSetValue,
         kTreeDeepestFirst,
-        kDeleteKey,
+        kDeleteLeaf,
         kStatementCount
     };
 
@@ -151,6 +151,9 @@ class KeyStore {
     KeyResult FindChild(Key parent, const char *name, std::size_t length, Key *child);
     KeyResult MakeChild(Key parent, const char *name, std::size_t length, Key *child);
     KeyResult MayChange();
+    // Deletes a key that has no subkeys, with its values: NotFound when it
+    // has subkeys (or is a root), and nothing is deleted.
+    KeyResult DeleteLeaf(Key key);
     int StepEnumeration(Enumeration &enumeration, Key key, int index);
     void StopEnumerations();
     sqlite3_stmt *Prepare(Statement which);
