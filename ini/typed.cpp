@@ -65,6 +65,14 @@ int Ini_PutUInt(IniFile ini, const char *section, const char *tag, unsigned int 
     return PutInteger(ini, section, tag, value);
 }
 
+int Ini_PutInt64(IniFile ini, const char *section, const char *tag, long long value) {
+    return PutInteger(ini, section, tag, value);
+}
+
+int Ini_PutUInt64(IniFile ini, const char *section, const char *tag, unsigned long long value) {
+    return PutInteger(ini, section, tag, value);
+}
+
 int Ini_PutDouble(IniFile ini, const char *section, const char *tag, double value) {
     char text[toolbox::kDoubleTextSize];
     toolbox::FormatDouble(value, text);

@@ -12,6 +12,7 @@
 #include "allocation_failure.h"
 #include "comma_locale.h"
 #include "ini_fixture.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -88,6 +89,58 @@ TEST(TypedPuts, RoundTripThroughTheGets) {
         ASSERT_EQ(Ini_GetBoolean(ini.get(), "S", "t", &back), 1);
         EXPECT_EQ(back, value ? 1 : 0);
     }
+}
+
+// The 64-bit puts write plain decimal text that a file keeps and the 64-bit
+// gets read back exactly, extremes included; a value that fits 32 bits reads
+// through the 32-bit gets as well.
+TEST(TypedPuts, SixtyFourBitValuesRoundTripThroughAFile) {
+    const long long signedValues[] = {LLONG_MIN, LLONG_MIN + 1, -4294967296LL, -1, 0, 2147483648LL, LLONG_MAX};
+    const unsigned long long unsignedValues[] = {0, 4294967296ULL, 9223372036854775808ULL, ULLONG_MAX};
+    IniPtr ini = NewIni();
+    for (long long value : signedValues)
+        ASSERT_EQ(Ini_PutInt64(ini.get(), "S", ("s" + std::to_string(value)).c_str(), value), 0);
+    for (unsigned long long value : unsignedValues)
+        ASSERT_EQ(Ini_PutUInt64(ini.get(), "S", ("u" + std::to_string(value)).c_str(), value), 0);
+    EXPECT_EQ(Stored(ini.get(), "s-9223372036854775808"), "-9223372036854775808");
+    EXPECT_EQ(Stored(ini.get(), "u18446744073709551615"), "18446744073709551615");
+    IniSection *section = ini::LookupSection(ini.get(), "S");
+    for (int i = 1; i <= section->items.Count(); ++i)
+        EXPECT_EQ(section->items.At(i)->quoted, 0) << section->items.At(i)->tag;
+
+    ScratchDirectory scratch;
+    const std::string path = scratch.At("wide.ini");
+    ASSERT_EQ(Ini_WriteToFile(ini.get(), path.c_str()), 0);
+    IniPtr back = NewIni();
+    ASSERT_EQ(Ini_ReadFromFile(back.get(), path.c_str()), 0);
+    for (long long value : signedValues) {
+        long long got = 0;
+        EXPECT_EQ(Ini_GetInt64(back.get(), "S", ("s" + std::to_string(value)).c_str(), &got), 1) << value;
+        EXPECT_EQ(got, value);
+    }
+    for (unsigned long long value : unsignedValues) {
+        unsigned long long got = 1;
+        EXPECT_EQ(Ini_GetUInt64(back.get(), "S", ("u" + std::to_string(value)).c_str(), &got), 1) << value;
+        EXPECT_EQ(got, value);
+    }
+
+    ASSERT_EQ(Ini_PutInt64(ini.get(), "S", "small", -7), 0);
+    ASSERT_EQ(Ini_PutUInt64(ini.get(), "S", "usmall", 7), 0);
+    int small = 0;
+    unsigned usmall = 0;
+    EXPECT_EQ(Ini_GetInt(ini.get(), "S", "small", &small), 1);
+    EXPECT_EQ(Ini_GetUInt(ini.get(), "S", "usmall", &usmall), 1);
+    EXPECT_EQ(small, -7);
+    EXPECT_EQ(usmall, 7u);
+}
+
+TEST(TypedPuts, SixtyFourBitPutsRefuseMissingArguments) {
+    IniPtr ini = NewIni();
+    EXPECT_EQ(Ini_PutInt64(nullptr, "S", "t", 1), IniError_NullArgument);
+    EXPECT_EQ(Ini_PutUInt64(nullptr, "S", "t", 1), IniError_NullArgument);
+    EXPECT_EQ(Ini_PutInt64(ini.get(), nullptr, "t", 1), IniError_NullArgument);
+    EXPECT_EQ(Ini_PutUInt64(ini.get(), "S", nullptr, 1), IniError_NullArgument);
+    EXPECT_EQ(Ini_NumberOfSections(ini.get()), 0);
 }
 
 // Each getter on a stored text: its result, and the output afterwards.

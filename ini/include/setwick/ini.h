@@ -281,6 +281,14 @@ int Ini_PutInt(IniFile ini, const char *section, const char *tag, int value);
 /* Decimal text: "0" to "4294967295". */
 int Ini_PutUInt(IniFile ini, const char *section, const char *tag, unsigned int value);
 
+/* Decimal text: "-9223372036854775808" to "9223372036854775807", which
+   Ini_GetInt64 reads back exactly (and Ini_GetInt when it fits). */
+int Ini_PutInt64(IniFile ini, const char *section, const char *tag, long long value);
+
+/* Decimal text: "0" to "18446744073709551615", which Ini_GetUInt64 reads
+   back exactly (and Ini_GetUInt when it fits). */
+int Ini_PutUInt64(IniFile ini, const char *section, const char *tag, unsigned long long value);
+
 /* 16 significant digits as printf's "%.16g" writes them in the C locale
    ("0.1", "1e+20"); "Inf", "-Inf" and "NaN" for those values. */
 int Ini_PutDouble(IniFile ini, const char *section, const char *tag, double value);
