@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the library into a scratch prefix and builds consumer.c against it
-# the ways a user would: pkg-config (shared, then static) and find_package.
+# Installs the library into a scratch prefix and builds consumer.c, and the
+# C++17 consumer.cpp with every warning an error, against it the ways a user
+# would: pkg-config (shared, then static) and find_package.
 set -euo pipefail
 build=$1 source=$2 prefix=$3
 rm -rf "$prefix" && mkdir -p "$prefix"
@@ -23,6 +24,9 @@ LD_LIBRARY_PATH=$libdir "$work/shared"
 # ldd fail, and pipefail would report that as a missing library.
 needed=$(ldd "$work/shared")
 grep -q 'libsetwick-ini.so' <<<"$needed" || { echo "not linked to the shared library"; exit 1; }
+cxxflags=(-std=c++17 -Wall -Wextra -Werror -pedantic)
+c++ "${cxxflags[@]}" "$source/consumer.cpp" -o "$work/shared-cpp" $(pkg-config --cflags --libs setwick-ini) $extra
+LD_LIBRARY_PATH=$libdir "$work/shared-cpp"
 
 # Static: a copy of the prefix without the shared library, so that
 # -lsetwick-ini can only mean the archive, and pkg-config --static must name
@@ -35,9 +39,13 @@ cc -std=c11 -pedantic-errors -Wall -Werror "$source/consumer.c" -o "$work/static
 "$work/static"
 needed=$(ldd "$work/static")
 if grep -q 'libsetwick-ini' <<<"$needed"; then echo "static build still needs the shared library"; exit 1; fi
+c++ "${cxxflags[@]}" "$source/consumer.cpp" -o "$work/static-cpp" $(pkg-config --static --cflags --libs setwick-ini) $extra
+"$work/static-cpp"
 
 # CMake package.
 cmake -S "$source" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_EXE_LINKER_FLAGS="$extra" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 LD_LIBRARY_PATH=$libdir "$work/cmake/consumer"
-echo "installed library consumed through pkg-config (shared, static) and find_package"
+LD_LIBRARY_PATH=$libdir "$work/cmake/consumer_cpp"
+"$work/cmake/consumer_cpp_static"
+echo "installed library consumed from C and C++ through pkg-config (shared, static) and find_package"
