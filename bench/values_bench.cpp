@@ -1,7 +1,9 @@
 // Put and get of each value type on a small sorted object, the settings
 // program's use, side by side with GLib's GKeyFile where it has the same
-// operation (set/get integer, double, boolean, string).  Each put replaces an
-// existing item; each get reads one of twenty items of the section.
+// operation (set/get integer, double, boolean, string), and with the same
+// calls through the C++ face, which should cost nothing on top.  Each put
+// replaces an existing item; each get reads one of twenty items of the
+// section.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <setwick/ini.h>
+#include <setwick/ini.hpp>
 
 #include "warm_heap.h"
 
@@ -62,6 +65,21 @@ template <typename Put, typename Get> void SetwickGet(benchmark::State &state, P
     for (auto _ : state)
         benchmark::DoNotOptimize(get(ini, TagAt(i++)));
     Ini_Dispose(ini);
+}
+
+// The face over the same object as SetwickPut and SetwickGet.
+template <typename Put, typename FacePut> void FacePutBench(benchmark::State &state, Put fill, FacePut put) {
+    setwick::IniFile ini = setwick::IniFile::adopt(FilledIni(fill));
+    std::size_t i = 0;
+    for (auto _ : state)
+        put(ini, TagAt(i++));
+}
+
+template <typename Put, typename FaceGet> void FaceGetBench(benchmark::State &state, Put fill, FaceGet get) {
+    const setwick::IniFile ini = setwick::IniFile::adopt(FilledIni(fill));
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(get(ini, TagAt(i++)));
 }
 
 template <typename Put> void GKeyFilePut(benchmark::State &state, Put put) {
@@ -206,6 +224,44 @@ void BM_Setwick_GetData64(benchmark::State &s) {
     });
 }
 
+// Through the C++ face: the same C calls behind an owning object, optional
+// results and, for views, names copied to be terminated.
+using Face = const setwick::IniFile &;
+void BM_Face_PutInt(benchmark::State &s) {
+    FacePutBench(s, iniPutInt, [](setwick::IniFile &ini, const char *tag) { ini.put(kSection, tag, -123456); });
+}
+void BM_Face_GetInt(benchmark::State &s) {
+    FaceGetBench(s, iniPutInt, [](Face ini, const char *tag) { return ini.get<int>(kSection, tag); });
+}
+void BM_Face_GetIntNamedByViews(benchmark::State &s) {
+    FaceGetBench(s, iniPutInt, [](Face ini, const char *tag) {
+        return ini.get<int>(std::string_view(kSection), std::string_view(tag));
+    });
+}
+void BM_Face_GetIntWithErrorCode(benchmark::State &s) {
+    FaceGetBench(s, iniPutInt, [](Face ini, const char *tag) {
+        std::error_code ec;
+        return ini.get<int>(kSection, tag, ec).value_or(ec.value());
+    });
+}
+void BM_Face_GetDouble(benchmark::State &s) {
+    FaceGetBench(s, iniPutDouble, [](Face ini, const char *tag) { return ini.get_or(kSection, tag, 0.0); });
+}
+void BM_Face_GetBoolean(benchmark::State &s) {
+    FaceGetBench(s, iniPutBoolean, [](Face ini, const char *tag) { return ini.get<bool>(kSection, tag); });
+}
+void BM_Face_GetInt64(benchmark::State &s) {
+    FaceGetBench(s, iniPutInt, [](Face ini, const char *tag) { return ini.get<long long>(kSection, tag); });
+}
+// The counterpart of Ini_GetPointerToString: a view of the decoded text.
+void BM_Face_GetStringView(benchmark::State &s) {
+    FaceGetBench(s, iniPutString, [](Face ini, const char *tag) { return ini.get<std::string_view>(kSection, tag); });
+}
+// The counterpart of Ini_GetStringCopy: a string of one's own.
+void BM_Face_GetString(benchmark::State &s) {
+    FaceGetBench(s, iniPutString, [](Face ini, const char *tag) { return ini.get<std::string>(kSection, tag); });
+}
+
 } // namespace
 
 BENCHMARK(BM_Setwick_PutInt);
@@ -234,5 +290,14 @@ BENCHMARK(BM_Setwick_PutRawString);
 BENCHMARK(BM_Setwick_GetPointerToRawString);
 BENCHMARK(BM_Setwick_PutData64);
 BENCHMARK(BM_Setwick_GetData64);
+BENCHMARK(BM_Face_PutInt);
+BENCHMARK(BM_Face_GetInt);
+BENCHMARK(BM_Face_GetIntNamedByViews);
+BENCHMARK(BM_Face_GetIntWithErrorCode);
+BENCHMARK(BM_Face_GetDouble);
+BENCHMARK(BM_Face_GetBoolean);
+BENCHMARK(BM_Face_GetInt64);
+BENCHMARK(BM_Face_GetStringView);
+BENCHMARK(BM_Face_GetString);
 
 int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }
