@@ -504,6 +504,34 @@ struct section_filter {
     }
 };
 
+// The walk over positions 1 to n of the C object that the iterators of both
+// ranges share; Iterator says what a position gives.
+template <typename Iterator> class position_walk {
+  public:
+    using pointer = void;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::input_iterator_tag; // each step makes its value
+    using iterator_concept = std::forward_iterator_tag;
+
+    Iterator &operator++() noexcept {
+        ++position_;
+        return static_cast<Iterator &>(*this);
+    }
+    Iterator operator++(int) noexcept {
+        Iterator before = static_cast<Iterator &>(*this);
+        ++position_;
+        return before;
+    }
+    friend bool operator==(const Iterator &a, const Iterator &b) noexcept { return a.position_ == b.position_; }
+    friend bool operator!=(const Iterator &a, const Iterator &b) noexcept { return !(a == b); }
+
+  protected:
+    position_walk() = default;
+    position_walk(::IniFile ini, int position) noexcept : ini_(ini), position_(position) {}
+    ::IniFile ini_ = nullptr;
+    int position_ = 1;
+};
+
 } // namespace detail
 
 // A section's name as sections() yields it: a std::string_view of the
@@ -530,14 +558,10 @@ class section_name : public std::string_view {
 // finish the walk before changing the object.
 class section_range {
   public:
-    class iterator {
+    class iterator : public detail::position_walk<iterator> {
       public:
         using value_type = section_name;
         using reference = section_name;
-        using pointer = void;
-        using difference_type = std::ptrdiff_t;
-        using iterator_category = std::input_iterator_tag;
-        using iterator_concept = std::forward_iterator_tag;
 
         iterator() = default;
         section_name operator*() const noexcept {
@@ -545,23 +569,10 @@ class section_range {
             Ini_NthSection(ini_, position_, &name, nullptr, nullptr);
             return section_name(name, position_);
         }
-        iterator &operator++() noexcept {
-            ++position_;
-            return *this;
-        }
-        iterator operator++(int) noexcept {
-            iterator before = *this;
-            ++position_;
-            return before;
-        }
-        friend bool operator==(const iterator &a, const iterator &b) noexcept { return a.position_ == b.position_; }
-        friend bool operator!=(const iterator &a, const iterator &b) noexcept { return !(a == b); }
 
       private:
         friend class section_range;
-        iterator(::IniFile ini, int position) noexcept : ini_(ini), position_(position) {}
-        ::IniFile ini_ = nullptr;
-        int position_ = 1;
+        iterator(::IniFile ini, int position) noexcept : position_walk(ini, position) {}
     };
 
     section_range() = default;
@@ -589,14 +600,10 @@ class item_range {
   public:
     using item = std::pair<std::string_view, std::string>;
 
-    class iterator {
+    class iterator : public detail::position_walk<iterator> {
       public:
         using value_type = item;
         using reference = item;
-        using pointer = void;
-        using difference_type = std::ptrdiff_t;
-        using iterator_category = std::input_iterator_tag;
-        using iterator_concept = std::forward_iterator_tag;
 
         iterator() = default;
         item operator*() const {
@@ -605,25 +612,11 @@ class item_range {
                 return item();
             return item(tag, detail::decoded(stored));
         }
-        iterator &operator++() noexcept {
-            ++position_;
-            return *this;
-        }
-        iterator operator++(int) noexcept {
-            iterator before = *this;
-            ++position_;
-            return before;
-        }
-        friend bool operator==(const iterator &a, const iterator &b) noexcept { return a.position_ == b.position_; }
-        friend bool operator!=(const iterator &a, const iterator &b) noexcept { return !(a == b); }
 
       private:
         friend class item_range;
-        iterator(::IniFile ini, int section, int position) noexcept
-            : ini_(ini), section_(section), position_(position) {}
-        ::IniFile ini_ = nullptr;
+        iterator(::IniFile ini, int section, int position) noexcept : position_walk(ini, position), section_(section) {}
         int section_ = 0;
-        int position_ = 1;
     };
 
     item_range() = default;
