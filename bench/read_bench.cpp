@@ -57,8 +57,11 @@ std::string ValueText(std::mt19937 &random, int length) {
         return value;
     }
     int count = 1 + static_cast<int>(random() % 6);
-    for (int i = 0; i < count; ++i)
-        value += (i ? " " : "") + std::string(words[random() % 9]);
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            value += ' ';
+        value += words[random() % 9];
+    }
     return random() % 4 == 0 ? "\"" + value + "\"" : value;
 }
 
@@ -74,7 +77,8 @@ std::string Generate(const Shape &shape) {
         for (int i = 0; i < shape.itemsPerSection; ++i) {
             if (shape.comments && i % 5 == 0)
                 text += "; the next value is read at start-up\r\n";
-            text += "settingName" + std::to_string(i) + " = " + ValueText(random, shape.valueLength) + "\r\n";
+            text.append("settingName").append(std::to_string(i)).append(" = ");
+            text.append(ValueText(random, shape.valueLength)).append("\r\n");
         }
         text += "\r\n";
     }

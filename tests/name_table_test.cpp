@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "allocation_failure.h"
+#include "numbered_name.h"
 #include "toolbox/pointer_list.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(NameTable, BuildFromAListAndFailWithoutHarm) {
     std::vector<Named> records(50);
     toolbox::PointerList list;
     for (int i = 0; i < 50; ++i) {
-        records[i].name = i % 10 == 0 ? "same" : "n" + std::to_string(i);
+        records[i].name = i % 10 == 0 ? "same" : NumberedName("n", i);
         ASSERT_TRUE(list.Append(&records[i]));
     }
     ForEachFailingAllocation([&] {

@@ -7,6 +7,7 @@
 #include "allocation_failure.h"
 #include "ini_fixture.h"
 #include "multibyte.h"
+#include "numbered_name.h"
 
 using ini::PutItem;
 
@@ -201,12 +202,12 @@ TEST(Object, LargeSectionsBehaveLikeTheirListSearch) {
         Ini_SetDuplicateChecking(ini.get(), 0);
         const int n = 5000;
         for (int i = 0; i < n; ++i) {
-            ASSERT_EQ(PutItem(ini.get(), "big", ("k" + std::to_string(i)).c_str(), std::to_string(i).c_str(), 0), 0);
+            ASSERT_EQ(PutItem(ini.get(), "big", NumberedName("k", i).c_str(), std::to_string(i).c_str(), 0), 0);
         }
         ASSERT_EQ(PutItem(ini.get(), "big", " K17 ", "second", 0), 0);
         for (int i = 0; i < n; i += 7) {
             const char *value;
-            ASSERT_EQ(ini::LookupItem(ini.get(), "BIG", ("K" + std::to_string(i)).c_str(), &value), 1);
+            ASSERT_EQ(ini::LookupItem(ini.get(), "BIG", NumberedName("K", i).c_str(), &value), 1);
             if (i == 17 && sorting) {
                 EXPECT_TRUE(std::string(value) == "17" || std::string(value) == "second");
             } else
@@ -220,7 +221,7 @@ TEST(Object, LargeSectionsBehaveLikeTheirListSearch) {
         EXPECT_STREQ(value, "third");
         EXPECT_EQ(Ini_NumberOfItems(ini.get(), "big"), n);
         for (int i = 0; i < n; i += 2) {
-            ASSERT_EQ(Ini_RemoveItem(ini.get(), "big", ("k" + std::to_string(i)).c_str()), 1);
+            ASSERT_EQ(Ini_RemoveItem(ini.get(), "big", NumberedName("k", i).c_str()), 1);
         }
         EXPECT_EQ(Ini_NumberOfItems(ini.get(), "big"), n / 2);
         EXPECT_EQ(Ini_ItemExists(ini.get(), "big", "k2"), 0);
@@ -235,10 +236,10 @@ TEST(Object, LargeSectionsBehaveLikeTheirListSearch) {
 TEST(Object, ManySectionsWithTheCache) {
     auto ini = NewIni();
     for (int i = 0; i < 300; ++i) {
-        ASSERT_EQ(PutItem(ini.get(), ("s" + std::to_string(i)).c_str(), "k", "v", 0), 0);
+        ASSERT_EQ(PutItem(ini.get(), NumberedName("s", i).c_str(), "k", "v", 0), 0);
     }
     for (int i = 299; i >= 0; --i) {
-        ASSERT_EQ(Ini_ItemExists(ini.get(), ("S" + std::to_string(i)).c_str(), "K"), 1);
+        ASSERT_EQ(Ini_ItemExists(ini.get(), NumberedName("S", i).c_str(), "K"), 1);
     }
     EXPECT_STREQ(ini->lastSection->name, "s0");
     EXPECT_EQ(Ini_RemoveSection(ini.get(), "s150"), 1);
@@ -307,7 +308,7 @@ TEST(ObjectMemory, EveryFailingAllocationIsReported) {
     for (int sorting : {0, 1}) {
         auto ini = NewIni(sorting);
         for (int i = 0; i < 40; ++i) {
-            ASSERT_EQ(PutItem(ini.get(), "s", ("k" + std::to_string(i)).c_str(), "old", 0), 0);
+            ASSERT_EQ(PutItem(ini.get(), "s", NumberedName("k", i).c_str(), "old", 0), 0);
         }
         ASSERT_EQ(Ini_SortInternally(ini.get()), 0);
         ForEachFailingAllocation(

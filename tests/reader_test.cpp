@@ -451,6 +451,6 @@ TEST(MultiByteReader, ScanningNeverSplitsADoubleByteCharacter) {
     auto cut = Read("[a" + wide + "]\nk=v\n[aa" + wide + "]\nk=v\n");
     Strings names = SectionNames(cut.get());
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], "a" + wide.substr(0, 254));
-    EXPECT_EQ(names[1], "aa" + wide.substr(0, 252));
+    EXPECT_EQ(names[0], std::string("a").append(wide, 0, 254));
+    EXPECT_EQ(names[1], std::string("aa").append(wide, 0, 252));
 }

@@ -257,7 +257,8 @@ std::vector<std::string> Content(IniFile ini) {
     std::vector<std::string> content{"head " + Described(ini->headComment), "tail " + Described(ini->tailComment)};
     for (void *entry : ini->sections.list) {
         auto section = static_cast<IniSection *>(entry);
-        content.push_back("[" + std::string(section->name) + "] " + Described(section->comment));
+        std::string header = "[";
+        content.push_back(header.append(section->name).append("] ").append(Described(section->comment)));
         for (void *i : section->items.list) {
             auto item = static_cast<IniItem *>(i);
             content.push_back(std::string(item->tag) + "=" + item->value + (item->quoted ? " quoted " : " plain ") +
