@@ -155,11 +155,14 @@ settings() {
     for line in "$@"; do printf '%s\r\n' "$line"; done
 }
 
+# Compares $settings_file, the program's Setwick.ini, with the lines given.
+settings_file=$work/run/Setwick.ini
 expect_settings() {
     local expected="$work/expected.ini"
     settings "$@" >"$expected"
-    cmp -s "$expected" "$work/run/Setwick.ini" ||
-        fail "Setwick.ini differs:$(printf '\n')$(diff <(cat -A "$expected") <(cat -A "$work/run/Setwick.ini"))"
+    [[ -f $settings_file ]] || fail "no $settings_file"
+    cmp -s "$expected" "$settings_file" ||
+        fail "Setwick.ini differs:$(printf '\n')$(diff <(cat -A "$expected") <(cat -A "$settings_file"))"
 }
 
 # The lines of a string item as the writer puts them: values longer than 80
@@ -460,6 +463,43 @@ failed_start)
     await_window
     expect_position 5 77
     close_window
+    ;;
+
+desktop_entry)
+    # PROGRAM is an installed tree (a prefix such as /usr): the command of
+    # its desktop entry, found in its bin folder as the menu finds it on the
+    # PATH, keeps the settings in the user's configuration folder, whatever
+    # folder it starts in, and finds the panel in the tree's data folder.
+    prefix=$program
+    entry=$prefix/share/applications/setwick.desktop
+    [[ -f $entry ]] || fail "no desktop entry in $prefix"
+    exec_command=$(sed -n 's/^Exec=//p' "$entry")
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    [[ $exec_command =~ ^[A-Za-z0-9_-]+$ && -x $prefix/bin/$exec_command ]] ||
+        fail "the entry's command '$exec_command' is not a program in $prefix/bin"
+    [[ -f $prefix/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no icon '$icon'"
+    start_display
+    export HOME=$work/home
+    unset XDG_CONFIG_HOME
+    start_program "$prefix/bin/$exec_command"
+    await_window
+    expect_position 5 29
+    close_window
+    settings_file=$HOME/.config/setwick/Setwick.ini
+    expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = 0" 'strSTRING = ""' "" \
+        "[Panel]" "panel_left = 5" "panel_top = 29" ""
+    # A configuration folder of the user's own, with settings already in it.
+    export XDG_CONFIG_HOME=$work/config
+    mkdir -p "$XDG_CONFIG_HOME/setwick"
+    settings_file=$XDG_CONFIG_HOME/setwick/Setwick.ini
+    settings "[Panel]" "panel_top = 77" "panel_left = 66" >"$settings_file"
+    start_program "$prefix/bin/$exec_command"
+    await_window
+    expect_position 66 77
+    close_window
+    expect_settings "[General]" "bsPower = 0" "chkOpt1 = 0" "numSettingTime = 0" 'strSTRING = ""' "" \
+        "[Panel]" "panel_left = 66" "panel_top = 77" ""
+    [[ -z $(ls -A "$work/run") ]] || fail "files left in the folder it started in: $(ls -A "$work/run")"
     ;;
 
 *) fail "no such case" ;;
