@@ -124,10 +124,11 @@ bool RemoveItemsOfTag(IniSection *section, const char *tag) {
     return removed;
 }
 
-// Makes the item what a put of this tag and value makes: new texts, line 0,
-// no comment.  The record keeps its place in the lists, index and hash table,
-// which its name, equal to the old one, keeps valid.  False, with the item
-// unchanged, when memory is short.
+// Makes the item what a put of this tag and value makes: new texts, line 0.
+// The comment stays: in a hand-written file it describes the setting, and a
+// program that changes the value must not lose it.  The record keeps its
+// place in the lists, index and hash table, which its name, equal to the old
+// one, keeps valid.  False, with the item unchanged, when memory is short.
 bool RenewItem(IniItem *item, const char *tag, const char *value, int quoted) {
     toolbox::Span trimmed = toolbox::TrimSpace(tag);
     std::size_t valueLength = std::strlen(value);
@@ -138,12 +139,10 @@ bool RenewItem(IniItem *item, const char *tag, const char *value, int quoted) {
     text[trimmed.length] = '\0';
     std::memcpy(text + trimmed.length + 1, value, valueLength + 1);
     toolbox::Release(item->renewedText);
-    toolbox::Release(item->comment);
     item->renewedText = item->tag = text;
     item->value = text + trimmed.length + 1;
     item->line = 0;
     item->quoted = quoted;
-    item->comment = nullptr;
     return true;
 }
 

@@ -62,6 +62,28 @@ TEST_F(WriterFile, LaysOutCommentsSectionsAndItemsWithCrLf) {
                                 "; tail\r\n");
 }
 
+// A hand-written file whose values a program changes keeps the comments
+// above them: a replacing put and a section copy renew the first item of the
+// tag in place, comment and all; the namesakes after it go with theirs.
+TEST_F(WriterFile, ReplacingAValueKeepsTheCommentAboveIt) {
+    WriteWholeFile(path_, "[s]\r\n; about x\r\nx = 1\r\n; second x\r\nx = 2\r\n; about y\r\ny = 1\r\n");
+    IniPtr ini = NewIni();
+    ASSERT_EQ(Ini_ReadFromFile(ini.get(), path_.c_str()), 0);
+    ASSERT_EQ(Ini_PutInt(ini.get(), "s", "X", 7), 0);
+    IniPtr source = NewIni();
+    ASSERT_EQ(Ini_PutRawString(source.get(), "S", "y", "copied"), 0);
+    ASSERT_EQ(Ini_PutRawString(source.get(), "S", "z", "new"), 0);
+    ASSERT_EQ(Ini_CopySection(source.get(), nullptr, ini.get(), 0), 0);
+    EXPECT_EQ(Saved(ini.get()), "[s]\r\n; about x\r\nX = 7\r\n; about y\r\ny = \"copied\"\r\nz = \"new\"\r\n\r\n");
+
+    // Without duplicate checking nothing is replaced, and the new item
+    // comes without a comment.
+    Ini_SetDuplicateChecking(ini.get(), 0);
+    ASSERT_EQ(Ini_PutInt(ini.get(), "s", "x", 8), 0);
+    EXPECT_EQ(Saved(ini.get()),
+              "[s]\r\n; about x\r\nX = 7\r\n; about y\r\ny = \"copied\"\r\nz = \"new\"\r\nx = 8\r\n\r\n");
+}
+
 TEST_F(WriterFile, EmptyObjectGivesEmptyFile) {
     IniPtr ini = NewIni();
     EXPECT_EQ(Saved(ini.get()), "");

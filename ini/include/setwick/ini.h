@@ -192,9 +192,9 @@ int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *sep
 int Ini_SetSectionFilter(IniFile ini, IniSectionFilter filter, void *callbackData);
 
 /* check nonzero: a put onto a tag the section holds replaces the first item
-   of the tag in its place and removes the others (the default).  0: each put
-   adds an item beside the existing ones.  Reading never checks.  The
-   previous setting, 0 or 1. */
+   of the tag in its place, keeping the comment above it, and removes the
+   others (the default).  0: each put adds an item beside the existing ones.
+   Reading never checks.  The previous setting, 0 or 1. */
 int Ini_SetDuplicateChecking(IniFile ini, int check);
 
 /* addQuotes nonzero: string, raw string and data puts, section copies into
@@ -213,8 +213,9 @@ int Ini_SetMaxValueLineLength(IniFile ini, int length);
 /* ===== String values: escaped and raw =====
    The puts store a copy of value (null stores the empty text) under the
    section and tag, making the section when it is missing; with duplicate
-   checking on, a tag the section holds is replaced in its place (texts
-   handed out for the old item become invalid), and in a sorted section a
+   checking on, a tag the section holds is replaced in its place, keeping
+   the comment above it (texts handed out for the old item become
+   invalid), and in a sorted section a
    new item goes in name order.  The item is marked quoted while add-quotes
    is on.  0; IniError_NullArgument for a null object, section or tag;
    IniError_OutOfMemory, the object unchanged (a replaced value whole).
