@@ -1,0 +1,811 @@
+// setwick-ini run as a user runs it: command lines with the output, exit
+// status and file they must leave, and what the file system must see.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scratch_directory.h"
+
+extern char **environ;
+
+namespace {
+
+// LF line ends as the tool writes them: CR LF.
+std::string Crlf(const std::string &text) {
+    std::string converted;
+    for (char c : text)
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return converted;
+}
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct Spawn {
+    std::vector<std::string> args = {};
+    std::string input = {};
+    std::vector<std::string> environment = {}; // added to the tool's own
+    bool unprivileged = false;                 // as the user nobody, when run as root
+    std::string outputPath = {};               // standard output; a scratch file when empty
+};
+
+// Runs the tool in the scratch folder's world: its key store, its home, the
+// C.UTF-8 locale.  {F}, {S} and {D} in the arguments stand for the file, the
+// source file and the folder; the same paths in the output become them again.
+Outcome RunTool(const ScratchDirectory &scratch, Spawn spawn) {
+    std::string file = scratch.At("f.ini"), source = scratch.At("s.ini");
+    std::vector<std::string> argv;
+    if (spawn.unprivileged && geteuid() == 0)
+        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    argv.push_back(SETWICK_INI_TOOL);
+    for (const std::string &arg : spawn.args)
+        argv.push_back(Replaced(Replaced(Replaced(arg, "{F}", file), "{S}", source), "{D}", scratch.Path()));
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "HOME=" + scratch.Path(),
+                                            "SETWICK_REGISTRY=" + scratch.At("registry.sqlite3")};
+    for (char **variable = environ; *variable; ++variable)
+        for (const char *kept : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="})
+            if (std::strncmp(*variable, kept, std::strlen(kept)) == 0)
+                environment.push_back(*variable);
+    environment.insert(environment.end(), spawn.environment.begin(), spawn.environment.end());
+
+    std::string in = scratch.At(".stdin"), out = scratch.At(".stdout"), err = scratch.At(".stderr");
+    WriteWholeFile(in, spawn.input);
+    std::string outPath = spawn.outputPath.empty() ? out : spawn.outputPath;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char *> args, env;
+    for (std::string &arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    for (std::string &variable : environment)
+        env.push_back(variable.data());
+    env.push_back(nullptr);
+
+    Outcome run;
+    pid_t child;
+    int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+    int status = 0;
+    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    auto placeholders = [&](const std::string &text) {
+        return Replaced(Replaced(Replaced(text, file, "{F}"), source, "{S}"), scratch.Path(), "{D}");
+    };
+    run.out = placeholders(ReadWholeFile(out));
+    run.err = placeholders(ReadWholeFile(err));
+    for (const std::string &scratchFile : {in, out, err})
+        unlink(scratchFile.c_str());
+    return run;
+}
+
+struct Case {
+    const char *name;
+    std::vector<std::string> args;
+    std::optional<std::string> before = std::nullopt; // {F} before the run; none: no such file
+    std::string input = {};
+    int status = 0;
+    std::string out = {};
+    std::string err = {};
+    std::optional<std::string> after = std::nullopt;  // {F} after the run; none: as before
+    std::optional<std::string> source = std::nullopt; // {S}
+    std::vector<std::string> environment = {};
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+const std::string kSettings = "; Settings of the app\n"
+                              "\n"
+                              "[General]\n"
+                              "; shown in the title\n"
+                              "name = \"Ada \\\"the first\\\"\\tLovelace\"\n"
+                              "count=3\n"
+                              "[Panel]\n"
+                              "top = 10\n"
+                              "flag = TRUE\n";
+
+const Case kCases[] = {
+    // get
+    {.name = "get_decodes_escapes",
+     .args = {"get", "{F}", "general", "NAME"},
+     .before = kSettings,
+     .out = "Ada \"the first\"\tLovelace\n"},
+    {.name = "get_raw_prints_the_stored_text",
+     .args = {"get", "--raw", "{F}", "General", "name"},
+     .before = kSettings,
+     .out = "Ada \\\"the first\\\"\\tLovelace\n"},
+    {.name = "get_keeps_the_space_inside_quotes",
+     .args = {"get", "{F}", "s", "k"},
+     .before = "[s]\nk = \"  two  \"\n",
+     .out = "  two  \n"},
+    {.name = "get_finds_the_first_of_two_items",
+     .args = {"get", "{F}", "s", "k"},
+     .before = "[s]\nk = 1\nk = 2\n",
+     .out = "1\n"},
+    {.name = "get_joins_continuation_lines",
+     .args = {"get", "{F}", "s", "v"},
+     .before = "[s]\nv Line0001 = \"ab \"\nv Line0002 = \"cd\"\n",
+     .out = "ab cd\n"},
+    {.name = "get_reads_past_a_byte_order_mark",
+     .args = {"get", "{F}", "s", "k"},
+     .before = "\xEF\xBB\xBF[s]\nk = 1\n",
+     .out = "1\n"},
+    {.name = "get_non_ascii_names_and_values",
+     .args = {"get", "{F}", "Größe", "Straße"},
+     .before = "[Größe]\nStraße = \"Grüße, 世界\"\n",
+     .out = "Grüße, 世界\n"},
+    {.name = "get_missing_item", .args = {"get", "{F}", "General", "nope"}, .before = kSettings, .status = 1},
+    {.name = "get_missing_section", .args = {"get", "{F}", "Nope", "name"}, .before = kSettings, .status = 1},
+    {.name = "get_default_for_a_missing_item",
+     .args = {"get", "--default", "none", "{F}", "General", "nope"},
+     .before = kSettings,
+     .out = "none\n"},
+    {.name = "get_default_unused_when_found",
+     .args = {"get", "--default=none", "{F}", "Panel", "top"},
+     .before = kSettings,
+     .out = "10\n"},
+    {.name = "get_missing_file",
+     .args = {"get", "{F}", "s", "k"},
+     .status = 3,
+     .err = "setwick-ini: {F}: Could Not Open File For Reading\n"},
+    {.name = "get_from_standard_input",
+     .args = {"get", "-", "s", "k"},
+     .input = "[s]\r\nk = \"piped\"\r\n",
+     .out = "piped\n"},
+
+    // get --type: canonical forms, and stored text that is no such value
+    {.name = "get_int",
+     .args = {"get", "--type", "int", "{F}", "s", "k"},
+     .before = "[s]\nk = \" +042 \"\n",
+     .out = "42\n"},
+    {.name = "get_int_refused",
+     .args = {"get", "--type", "int", "{F}", "General", "count"},
+     .before = "[General]\ncount = 12abc\n",
+     .status = 3,
+     .err = "setwick-ini: {F}: Invalid Integer Number\n"},
+    {.name = "get_uint_refuses_a_minus",
+     .args = {"get", "--type", "uint", "{F}", "s", "k"},
+     .before = "[s]\nk = -1\n",
+     .status = 3,
+     .err = "setwick-ini: {F}: Invalid Unsigned Integer Number\n"},
+    {.name = "get_int64",
+     .args = {"get", "--type", "int64", "{F}", "s", "k"},
+     .before = "[s]\nk = -9223372036854775808\n",
+     .out = "-9223372036854775808\n"},
+    {.name = "get_uint64",
+     .args = {"get", "--type", "uint64", "{F}", "s", "k"},
+     .before = "[s]\nk = 18446744073709551615\n",
+     .out = "18446744073709551615\n"},
+    {.name = "get_double_shortest",
+     .args = {"get", "--type", "double", "{F}", "s", "k"},
+     .before = "[s]\nk = 0.100000000000000000\n",
+     .out = "0.1\n"},
+    {.name = "get_double_all_digits",
+     .args = {"get", "--type", "double", "{F}", "s", "k"},
+     .before = "[s]\nk = 0.30000000000000004\n",
+     .out = "0.30000000000000004\n"},
+    {.name = "get_double_large",
+     .args = {"get", "--type", "double", "{F}", "s", "k"},
+     .before = "[s]\nk = 1e20\n",
+     .out = "1e+20\n"},
+    {.name = "get_double_infinity",
+     .args = {"get", "--type", "double", "{F}", "s", "k"},
+     .before = "[s]\nk = -inf\n",
+     .out = "-Inf\n"},
+    {.name = "get_double_refused",
+     .args = {"get", "--type", "double", "{F}", "s", "k"},
+     .before = "[s]\nk = 2.5x\n",
+     .status = 3,
+     .err = "setwick-ini: {F}: Invalid Floating Point Number\n"},
+    {.name = "get_bool_true",
+     .args = {"get", "--type", "bool", "{F}", "Panel", "flag"},
+     .before = kSettings,
+     .out = "1\n"},
+    {.name = "get_bool_false",
+     .args = {"get", "--type", "bool", "{F}", "s", "k"},
+     .before = "[s]\nk = false\n",
+     .out = "0\n"},
+    {.name = "get_bool_refused",
+     .args = {"get", "--type", "bool", "{F}", "s", "k"},
+     .before = "[s]\nk = yes\n",
+     .status = 3,
+     .err = "setwick-ini: {F}: Invalid Boolean Value\n"},
+    {.name = "get_typed_blank_counts_as_missing",
+     .args = {"get", "--type", "int", "{F}", "s", "k"},
+     .before = "[s]\nk = \"  \"\n",
+     .status = 1},
+    {.name = "get_typed_default",
+     .args = {"get", "--type", "int", "--default", "7", "{F}", "s", "k"},
+     .before = "[s]\nj = 1\n",
+     .out = "7\n"},
+    {.name = "get_data_writes_the_bytes",
+     .args = {"get", "--type", "data", "{F}", "s", "k"},
+     .before = "[s]\nk = \"EQRS=0o1\"\n",
+     .out = std::string("abc\x00\xFF\x41", 6)},
+
+    // set
+    {.name = "set_makes_file_and_section", .args = {"set", "{F}", "s", "k", "v"}, .after = Crlf("[s]\nk = \"v\"\n\n")},
+    {.name = "set_escapes_the_value",
+     .args = {"set", "{F}", "s", "k", "tab\there \"quoted\" back\\slash\nnext"},
+     .after = Crlf("[s]\nk = \"tab\\there \\\"quoted\\\" back\\\\slash\\nnext\"\n\n")},
+    {.name = "set_raw_stores_as_given",
+     .args = {"set", "--raw", "{F}", "s", "k", "a\\tb"},
+     .after = Crlf("[s]\nk = \"a\\tb\"\n\n")},
+    {.name = "set_no_quotes", .args = {"set", "--no-quotes", "{F}", "s", "k", "v"}, .after = Crlf("[s]\nk = v\n\n")},
+    {.name = "set_keeps_comments_order_and_the_rest",
+     .args = {"set", "{F}", "GENERAL", "Count", "4"},
+     .before = kSettings,
+     .after = Crlf("; Settings of the app\n\n[General]\n; shown in the title\n"
+                   "name = \"Ada \\\"the first\\\"\\tLovelace\"\nCount = \"4\"\n\n[Panel]\ntop = 10\nflag = TRUE\n\n")},
+    {.name = "set_replaces_every_item_of_the_tag_in_the_first_place",
+     .args = {"set", "{F}", "s", "k", "3"},
+     .before = "[s]\n; first\nk = 1\nj = 0\n; second\nk = 2\n",
+     .after = Crlf("[s]\n; first\nk = \"3\"\nj = 0\n\n")},
+    {.name = "set_adds_a_section_at_the_end",
+     .args = {"set", "{F}", "New", "k", "v"},
+     .before = "[s]\nk = 1\n; tail\n",
+     .after = Crlf("[s]\nk = 1\n\n[New]\nk = \"v\"\n\n; tail\n")},
+    {.name = "set_non_ascii",
+     .args = {"set", "{F}", "Größe", "Straße", "Grüße, 世界"},
+     .before = "[Größe]\nStraße = alt\n",
+     .after = Crlf("[Größe]\nStraße = \"Grüße, 世界\"\n\n")},
+    {.name = "set_value_starting_with_a_dash",
+     .args = {"set", "{F}", "s", "k", "-5"},
+     .after = Crlf("[s]\nk = \"-5\"\n\n")},
+    {.name = "set_value_after_double_dash",
+     .args = {"set", "{F}", "s", "k", "--", "--x"},
+     .after = Crlf("[s]\nk = \"--x\"\n\n")},
+    {.name = "set_sorted",
+     .args = {"set", "--sorted", "{F}", "b", "m", "3"},
+     .before = "[b]\nz = 1\na = 2\n[a]\nx = 1\n",
+     .after = Crlf("[a]\nx = 1\n\n[b]\na = 2\nm = \"3\"\nz = 1\n\n")},
+    {.name = "set_max_line_splits",
+     .args = {"set", "--max-line", "4", "{F}", "s", "k", "abcdefgh"},
+     .after = Crlf("[s]\nk Line0001 = \"abcd\"\nk Line0002 = \"efgh\"\n\n")},
+    {.name = "set_other_tokens",
+     .args = {"set", "--separator", ":", "--comment", "#", "--brackets", "<>", "{F}", "s", "k", "2"},
+     .before = "<s>\n# about k\nk: 1\n",
+     .after = Crlf("<s>\n# about k\nk : \"2\"\n\n")},
+    {.name = "set_through_a_pipe",
+     .args = {"set", "-", "s", "j", "2"},
+     .input = "[s]\nk=1\n",
+     .out = Crlf("[s]\nk = 1\nj = \"2\"\n\n")},
+    {.name = "set_int_canonical",
+     .args = {"set", "--type", "int", "{F}", "s", "k", " +042 "},
+     .after = Crlf("[s]\nk = 42\n\n")},
+    {.name = "set_int_refused_leaves_the_file",
+     .args = {"set", "--type", "int", "{F}", "s", "k", "12abc"},
+     .before = "[s]\nk = 1\n",
+     .status = 2,
+     .err = "setwick-ini: value '12abc': Invalid Integer Number\nTry 'setwick-ini set --help'.\n"},
+    {.name = "set_int_refused_makes_no_file",
+     .args = {"set", "--type", "int", "{F}", "s", "k", "2147483648"},
+     .status = 2,
+     .err = "setwick-ini: value '2147483648': Invalid Integer Number\nTry 'setwick-ini set --help'.\n"},
+    {.name = "set_uint_refused",
+     .args = {"set", "--type", "uint", "{F}", "s", "k", "-0"},
+     .status = 2,
+     .err = "setwick-ini: value '-0': Invalid Unsigned Integer Number\nTry 'setwick-ini set --help'.\n"},
+    {.name = "set_int64_unquoted",
+     .args = {"set", "--type", "int64", "{F}", "s", "k", "-9223372036854775808"},
+     .after = Crlf("[s]\nk = -9223372036854775808\n\n")},
+    {.name = "set_uint64_refused",
+     .args = {"set", "--type", "uint64", "{F}", "s", "k", "18446744073709551616"},
+     .status = 2,
+     .err = "setwick-ini: value '18446744073709551616': Invalid Integer Number\nTry 'setwick-ini set --help'.\n"},
+    {.name = "set_double",
+     .args = {"set", "--type", "double", "{F}", "s", "k", "0.1"},
+     .after = Crlf("[s]\nk = 0.1\n\n")},
+    {.name = "set_double_refused",
+     .args = {"set", "--type", "double", "{F}", "s", "k", "1,5"},
+     .status = 2,
+     .err = "setwick-ini: value '1,5': Invalid Floating Point Number\nTry 'setwick-ini set --help'.\n"},
+    {.name = "set_bool_word",
+     .args = {"set", "--type", "bool", "{F}", "s", "k", "tRuE"},
+     .after = Crlf("[s]\nk = True\n\n")},
+    {.name = "set_bool_digit",
+     .args = {"set", "--type", "bool", "{F}", "s", "k", "0"},
+     .after = Crlf("[s]\nk = False\n\n")},
+    {.name = "set_bool_refused",
+     .args = {"set", "--type", "bool", "{F}", "s", "k", "yes"},
+     .status = 2,
+     .err = "setwick-ini: value 'yes': Invalid Boolean Value\nTry 'setwick-ini set --help'.\n"},
+    {.name = "set_data_from_standard_input",
+     .args = {"set", "--type", "data", "{F}", "s", "k"},
+     .input = std::string("abc\x00\xFF\x41", 6),
+     .after = Crlf("[s]\nk = \"EQRS=0o1\"\n\n")},
+    {.name = "set_data_from_a_file",
+     .args = {"set", "--type", "data", "{F}", "s", "k", "@{S}"},
+     .after = Crlf("[s]\nk = \"EQRS\"\n\n"),
+     .source = "abc"},
+    {.name = "set_data_needs_input_or_a_file",
+     .args = {"set", "--type", "data", "{F}", "s", "k", "abc"},
+     .status = 2,
+     .err = "setwick-ini: --type data takes its bytes from standard input (-) or from @FILE\n"
+            "Try 'setwick-ini set --help'.\n"},
+    {.name = "set_standard_input_twice",
+     .args = {"set", "--type", "data", "-", "s", "k", "-"},
+     .status = 2,
+     .err = "setwick-ini: standard input (-) can be read only once\nTry 'setwick-ini set --help'.\n"},
+    {.name = "set_in_a_missing_folder",
+     .args = {"set", "{D}/missing/f.ini", "s", "k", "v"},
+     .status = 3,
+     .err = "setwick-ini: {D}/missing/f.ini: Access denied\n"},
+
+    // del
+    {.name = "del_item_with_its_comment",
+     .args = {"del", "{F}", "General", "name"},
+     .before = kSettings,
+     .after = Crlf("; Settings of the app\n\n[General]\ncount = 3\n\n[Panel]\ntop = 10\nflag = TRUE\n\n")},
+    {.name = "del_every_section_of_the_name",
+     .args = {"del", "{F}", "a"},
+     .before = "[a]\nx = 1\n[b]\ny = 2\n[A]\nz = 3\n",
+     .after = Crlf("[b]\ny = 2\n\n")},
+    {.name = "del_missing_item", .args = {"del", "{F}", "General", "nope"}, .before = kSettings, .status = 1},
+    {.name = "del_missing_section", .args = {"del", "{F}", "Nope"}, .before = kSettings, .status = 1},
+    {.name = "del_in_a_missing_file", .args = {"del", "{F}", "s", "k"}, .status = 1},
+    {.name = "del_through_a_pipe_finding_nothing",
+     .args = {"del", "-", "s", "nope"},
+     .input = "[s]\nk=1\n",
+     .status = 1,
+     .out = Crlf("[s]\nk = 1\n\n")},
+
+    // sections, tags
+    {.name = "sections_in_file_order",
+     .args = {"sections", "{F}"},
+     .before = "[b]\nx = 1\n[a]\n[B]\ny = 2\n",
+     .out = "b\na\nB\n"},
+    {.name = "sections_sorted",
+     .args = {"sections", "--sorted", "{F}"},
+     .before = "[b]\n[C]\n[a]\n",
+     .out = "a\nb\nC\n"},
+    {.name = "sections_of_an_empty_file", .args = {"sections", "{F}"}, .before = ""},
+    {.name = "tags_in_file_order",
+     .args = {"tags", "{F}", "s"},
+     .before = "[s]\nz = 1\na = 2\nz = 3\n",
+     .out = "z\na\nz\n"},
+    {.name = "tags_of_an_empty_section", .args = {"tags", "{F}", "e"}, .before = "[e]\n[s]\nk = 1\n"},
+    {.name = "tags_of_a_missing_section", .args = {"tags", "{F}", "nope"}, .before = "[s]\nk = 1\n", .status = 1},
+
+    // dump
+    {.name = "dump_ini", .args = {"dump", "{F}"}, .before = "[s]\nk=1\n;tail\n", .out = Crlf("[s]\nk = 1\n\n;tail\n")},
+    {.name = "dump_lines",
+     .args = {"dump", "--format", "lines", "{F}"},
+     .before = kSettings,
+     .out = "[General] name = Ada \"the first\"\tLovelace\n[General] count = 3\n[Panel] top = 10\n"
+            "[Panel] flag = TRUE\n"},
+    {.name = "dump_lines_raw",
+     .args = {"dump", "--format=lines", "--raw", "{F}"},
+     .before = "[s]\nk = \"a\\nb\"\n",
+     .out = "[s] k = a\\nb\n"},
+    {.name = "dump_sh",
+     .args = {"dump", "--format", "sh", "{F}"},
+     .before = "[my-app.cfg]\n1st key = it's \"here\"\nk = first\nk = second\n[2nd]\nGröße = a\\nb\n",
+     .out = "my_app_cfg_1st_key='it'\\''s \"here\"'\nmy_app_cfg_k='first'\n_2nd_Gr____e='a\nb'\n"},
+    {.name = "dump_json",
+     .args = {"dump", "--format", "json", "{F}"},
+     .before = "[A]\nx = \"1\"\nx = \"tab\\there\"\n[Empty]\n[A]\ny = Grüße \\\\ 世界\n",
+     .out = "[\n"
+            "  {\"name\": \"A\", \"line\": 1, \"items\": [\n"
+            "    {\"tag\": \"x\", \"value\": \"1\", \"line\": 2, \"quoted\": true},\n"
+            "    {\"tag\": \"x\", \"value\": \"tab\\there\", \"line\": 3, \"quoted\": true}\n"
+            "  ]},\n"
+            "  {\"name\": \"Empty\", \"line\": 4, \"items\": []},\n"
+            "  {\"name\": \"A\", \"line\": 5, \"items\": [\n"
+            "    {\"tag\": \"y\", \"value\": \"Grüße \\\\ 世界\", \"line\": 6, \"quoted\": false}\n"
+            "  ]}\n"
+            "]\n"},
+    {.name = "dump_json_raw_and_control_characters",
+     .args = {"dump", "--format", "json", "--raw", "{F}"},
+     .before = "[s]\nk = \\x01\"\n",
+     .out = "[\n  {\"name\": \"s\", \"line\": 1, \"items\": [\n"
+            "    {\"tag\": \"k\", \"value\": \"\\\\x01\\\"\", \"line\": 2, \"quoted\": false}\n  ]}\n]\n"},
+    {.name = "dump_json_of_nothing", .args = {"dump", "--format", "json", "{F}"}, .before = "; only\n", .out = "[]\n"},
+    {.name = "dump_json_invalid_utf8",
+     .args = {"dump", "--format", "json", "{F}"},
+     .before = "[s]\nk = a\xFF\n",
+     .out = "[\n  {\"name\": \"s\", \"line\": 1, \"items\": [\n"
+            "    {\"tag\": \"k\", \"value\": \"a\xEF\xBF\xBD\", \"line\": 2, \"quoted\": false}\n  ]}\n]\n"},
+    {.name = "dump_json_in_a_double_byte_code_page",
+     .args = {"dump", "--format", "json", "{F}"},
+     .before = "[s]\nk = \x83\x65\x83\x5C\n",
+     .out = "[\n  {\"name\": \"s\", \"line\": 1, \"items\": [\n"
+            "    {\"tag\": \"k\", \"value\": \"テソ\", \"line\": 2, \"quoted\": false}\n  ]}\n]\n",
+     .environment = {"INI_CODEPAGE=932"}},
+
+    // merge
+    {.name = "merge_takes_the_sources_values",
+     .args = {"merge", "{F}", "{S}"},
+     .before = "[s]\n; about k\nk = 1\nj = 2\n[t]\nx = 1\n",
+     .after = Crlf("[s]\n; about k\nK = \"9\"\nj = 2\nn = \"new\"\n\n[t]\nx = 1\n\n[u]\ny = \"3\"\n\n"),
+     .source = "[S]\n; not copied\nK = 9\nn = new\n[u]\ny = 3\n[empty]\n"},
+    {.name = "merge_into_a_missing_file",
+     .args = {"merge", "--no-quotes", "{F}", "{S}"},
+     .after = Crlf("[u]\ny = 3\n\n"),
+     .source = "[u]\ny = \"3\"\n"},
+    {.name = "merge_from_a_pipe",
+     .args = {"merge", "{F}", "-"},
+     .before = "[s]\nk = 1\n",
+     .input = "[s]\nk = 2\n",
+     .after = Crlf("[s]\nk = \"2\"\n\n")},
+    {.name = "merge_from_a_missing_source",
+     .args = {"merge", "{F}", "{S}"},
+     .before = "[s]\nk = 1\n",
+     .status = 3,
+     .err = "setwick-ini: {S}: Could Not Open File For Reading\n"},
+
+    // fmt
+    {.name = "fmt_lays_out_the_text",
+     .args = {"fmt", "{F}"},
+     .before = "; head\n[s]\n  k=1\n\n\n;c\n  j   =   \" x \"\n",
+     .after = Crlf("; head\n[s]\nk = 1\n;c\nj = \" x \"\n\n")},
+    {.name = "fmt_sorted",
+     .args = {"fmt", "--sorted", "{F}"},
+     .before = "[b]\nz = 1\na = 2\n[A]\nx = 1\n",
+     .after = Crlf("[A]\nx = 1\n\n[b]\na = 2\nz = 1\n\n")},
+    {.name = "fmt_joins_pieces_onto_one_line",
+     .args = {"fmt", "--max-line", "0", "{F}"},
+     .before = "[s]\nk Line0001 = ab\nk Line0002 = cd\n",
+     .after = Crlf("[s]\nk = abcd\n\n")},
+    {.name = "fmt_missing_file",
+     .args = {"fmt", "{F}"},
+     .status = 3,
+     .err = "setwick-ini: {F}: Could Not Open File For Reading\n"},
+
+    // check
+    {.name = "check_clean_file", .args = {"check", "{F}"}, .before = kSettings},
+    {.name = "check_reports_every_kind_of_problem",
+     .args = {"check", "{F}"},
+     .before = "\xEF\xBB\xBFkey = lost\n"
+               "hello\n"
+               "[A]\n"
+               "x = 1\n"
+               "x = 2\n"
+               "junk\n"
+               "[B ; no close\n"
+               "y =\n"
+               "= z\n"
+               "v Line0001 = ab\n"
+               "w Line0002 = cd\n"
+               "v Line0004 = ef\n"
+               "[a]\n"
+               "q Line0002 = x\n"
+               "ok = \xFF\n",
+     .status = 1,
+     .out = "{F}:1: byte-order mark\n"
+            "{F}:1: item before the first section is ignored\n"
+            "{F}:2: text before the first section is ignored\n"
+            "{F}:5: duplicate tag x in [A], first at line 4\n"
+            "{F}:6: line is neither comment, header nor item\n"
+            "{F}:7: section header is not valid\n"
+            "{F}:8: item has no value\n"
+            "{F}:9: item has no tag\n"
+            "{F}:11: continuation piece w Line0002 joins the value of v\n"
+            "{F}:12: continuation piece v Line0004 is out of order\n"
+            "{F}:13: duplicate section [a], first at line 3\n"
+            "{F}:14: continuation piece q Line0002 joins no value\n"
+            "{F}:15: text not valid in UTF-8\n"},
+    {.name = "check_lengths",
+     .args = {"check", "{F}"},
+     .before = "[s]\n" + std::string(300, 't') + " = v\nk = " + std::string(1100, 'x') + "\n[" + std::string(256, 'n') +
+               "]\n",
+     .status = 1,
+     .out = "{F}:2: tag longer than 255 bytes is cut\n{F}:3: line longer than 1024 bytes is cut\n"
+            "{F}:4: section name longer than 255 bytes is cut\n"},
+    {.name = "check_in_a_double_byte_code_page",
+     .args = {"check", "-"},
+     .input = "[s]\nk = \x83\x65\nj = \x83\n",
+     .status = 1,
+     .out = "-:3: text not valid in CP932\n",
+     .environment = {"INI_CODEPAGE=932"}},
+    {.name = "check_other_tokens",
+     .args = {"check", "--comment", "#", "{F}"},
+     .before = "# fine\n[s]\n; not a comment here\nk = 1\n",
+     .status = 1,
+     .out = "{F}:3: line is neither comment, header nor item\n"},
+
+    // usage errors change nothing
+    {.name = "usage_no_command",
+     .args = {},
+     .status = 2,
+     .err = "setwick-ini: no command given\nTry 'setwick-ini --help'.\n"},
+    {.name = "usage_unknown_command",
+     .args = {"put", "{F}"},
+     .status = 2,
+     .err = "setwick-ini: unknown command 'put'\nTry 'setwick-ini --help'.\n"},
+    {.name = "usage_unknown_option",
+     .args = {"get", "--bogus", "{F}", "s", "k"},
+     .status = 2,
+     .err = "setwick-ini: unknown option --bogus\nTry 'setwick-ini get --help'.\n"},
+    {.name = "usage_option_of_another_command",
+     .args = {"get", "--sorted", "{F}", "s", "k"},
+     .before = "[s]\nk = 1\n",
+     .status = 2,
+     .err = "setwick-ini: get takes no --sorted\nTry 'setwick-ini get --help'.\n"},
+    {.name = "usage_operand_count",
+     .args = {"set", "{F}", "s", "k"},
+     .status = 2,
+     .err = "setwick-ini: set takes FILE SECTION TAG VALUE\nTry 'setwick-ini set --help'.\n"},
+    {.name = "usage_raw_and_type",
+     .args = {"get", "--raw", "--type", "int", "{F}", "s", "k"},
+     .status = 2,
+     .err = "setwick-ini: --raw and --type exclude each other\nTry 'setwick-ini get --help'.\n"},
+    {.name = "usage_max_line",
+     .args = {"fmt", "--max-line", "1025", "{F}"},
+     .before = "[s]\nk=1\n",
+     .status = 2,
+     .err = "setwick-ini: --max-line: '1025' is not a number from 0 to 1024\nTry 'setwick-ini fmt --help'.\n"},
+    {.name = "usage_unknown_type",
+     .args = {"get", "--type", "float", "{F}", "s", "k"},
+     .status = 2,
+     .err = "setwick-ini: --type: unknown type 'float' (int, uint, int64, uint64, double, bool or data)\n"
+            "Try 'setwick-ini get --help'.\n"},
+    {.name = "usage_brackets",
+     .args = {"sections", "--brackets", "[", "{F}"},
+     .status = 2,
+     .err = "setwick-ini: --brackets: '[' must be two characters, such as []\nTry 'setwick-ini sections --help'.\n"},
+    {.name = "usage_long_separator",
+     .args = {"sections", "--separator", "12345678", "{F}"},
+     .status = 2,
+     .err = "setwick-ini: --separator: '12345678' must be 1 to 7 bytes\nTry 'setwick-ini sections --help'.\n"},
+    {.name = "usage_missing_option_value",
+     .args = {"dump", "{F}", "--format"},
+     .status = 2,
+     .err = "setwick-ini: --format needs FORMAT\nTry 'setwick-ini dump --help'.\n"},
+    {.name = "usage_registry_fmt",
+     .args = {"fmt", "--registry", "user\\k"},
+     .status = 2,
+     .err = "setwick-ini: fmt takes no --registry\nTry 'setwick-ini fmt --help'.\n"},
+    {.name = "usage_registry_root",
+     .args = {"get", "--registry", "HKXX\\Software", "s", "k"},
+     .status = 2,
+     .err = "setwick-ini: --registry: unknown root 'HKXX' (classes, user, machine or users)\n"
+            "Try 'setwick-ini get --help'.\n"},
+    {.name = "usage_registry_write_to_a_root",
+     .args = {"set", "--registry", "user\\", "s", "k", "v"},
+     .status = 2,
+     .err = "setwick-ini: --registry: 'user\\' names no key below its root\nTry 'setwick-ini set --help'.\n"},
+};
+
+class ToolCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ToolCase, OutputStatusAndFile) {
+    const Case &c = GetParam();
+    ScratchDirectory scratch;
+    std::string file = scratch.At("f.ini");
+    if (c.before)
+        WriteWholeFile(file, *c.before);
+    if (c.source)
+        WriteWholeFile(scratch.At("s.ini"), *c.source);
+    Outcome run = RunTool(scratch, {.args = c.args, .input = c.input, .environment = c.environment});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    std::optional<std::string> expected = c.after ? c.after : c.before;
+    if (expected)
+        EXPECT_EQ(ReadWholeFile(file), *expected);
+    else
+        EXPECT_NE(access(file.c_str(), F_OK), 0) << "the tool made a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, ToolCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+struct FileState {
+    ino_t inode;
+    timespec modified;
+    mode_t mode;
+};
+
+FileState StateOf(const std::string &path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return {info.st_ino, info.st_mtim, info.st_mode & 07777};
+}
+
+// A file dated far back, so that any write would show in its time.
+void WriteOldFile(const std::string &path, const std::string &text) {
+    WriteWholeFile(path, text);
+    timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A command that changes nothing leaves the file alone: same inode, same
+// time, same bytes, also when the file is not in the library's layout.
+TEST(Tool, CommandsThatChangeNothingLeaveTheFileAlone) {
+    const std::string layout = Crlf("; about\n\n[s]\nk = \"v\"\nn = 3\n\n");
+    const std::string handWritten = "[s]\nk=\"v\"\nn=3\n";
+    const struct {
+        std::vector<std::string> args;
+        const std::string &text;
+        int status;
+    } untouched[] = {
+        {{"set", "{F}", "s", "k", "v"}, handWritten, 0},
+        {{"set", "--type", "int", "{F}", "S", "n", "+3"}, layout, 0},
+        {{"set", "--max-line", "1", "{F}", "s", "k", "v"}, handWritten, 0},
+        {{"fmt", "{F}"}, layout, 0},
+        {{"merge", "{F}", "{S}"}, handWritten, 0},
+        {{"del", "{F}", "s", "nope"}, handWritten, 1},
+        {{"del", "{F}", "nope"}, handWritten, 1},
+    };
+    for (const auto &c : untouched) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        ScratchDirectory scratch;
+        std::string file = scratch.At("f.ini");
+        WriteOldFile(file, c.text);
+        WriteWholeFile(scratch.At("s.ini"), "[s]\nk = v\n[empty]\n");
+        FileState before = StateOf(file);
+        EXPECT_EQ(RunTool(scratch, {.args = c.args}).status, c.status);
+        FileState after = StateOf(file);
+        EXPECT_EQ(after.inode, before.inode);
+        EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec);
+        EXPECT_EQ(ReadWholeFile(file), c.text);
+    }
+}
+
+// A change replaces the file with a new one that keeps its mode; through a
+// symbolic link, the file it names is replaced and the link stays.
+TEST(Tool, AChangeReplacesTheFileSafely) {
+    ScratchDirectory scratch;
+    std::string real = scratch.At("real.ini"), link = scratch.At("f.ini");
+    WriteOldFile(real, "[s]\nk = 1\n");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real.ini", link.c_str()), 0);
+    FileState before = StateOf(real);
+    Outcome run = RunTool(scratch, {.args = {"set", "{F}", "s", "k", "2"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info {};
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    FileState after = StateOf(real);
+    EXPECT_NE(after.inode, before.inode);
+    EXPECT_EQ(after.mode, 0640u);
+    EXPECT_EQ(ReadWholeFile(real), Crlf("[s]\nk = \"2\"\n\n"));
+    // No temporary file is left beside it.
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(scratch.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"f.ini", "real.ini"}));
+}
+
+// Without the right to write, a change fails with the library's text and the
+// file stays; reading still works.
+TEST(Tool, AReadOnlyFile) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    std::string file = scratch.At("f.ini");
+    WriteOldFile(file, "[s]\nk = 1\n");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    if (geteuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "no setpriv to run as an unprivileged user";
+    Outcome set = RunTool(scratch, {.args = {"set", "{F}", "s", "k", "2"}, .unprivileged = true});
+    if (set.status == 126 || set.status == 127 || set.err.find("setpriv") != std::string::npos)
+        GTEST_SKIP() << "cannot run the tool as nobody here: " << set.err;
+    EXPECT_EQ(set.status, 3);
+    EXPECT_EQ(set.err, "setwick-ini: {F}: Access denied\n");
+    EXPECT_EQ(ReadWholeFile(file), "[s]\nk = 1\n");
+    Outcome get = RunTool(scratch, {.args = {"get", "{F}", "s", "k"}, .unprivileged = true});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, "1\n");
+}
+
+TEST(Tool, AFolderInPlaceOfTheFile) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(mkdir(scratch.At("f.ini").c_str(), 0755), 0);
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"get", "{F}", "s", "k"}, {"set", "{F}", "s", "k", "v"}, {"check", "{F}"}}) {
+        SCOPED_TRACE(args[0]);
+        Outcome run = RunTool(scratch, {.args = args});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, "setwick-ini: {F}: Error Reading From File\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.At("f.ini")));
+}
+
+// Output that cannot be written is a failure, not success.
+TEST(Tool, StandardOutputThatCannotBeWritten) {
+    ScratchDirectory scratch;
+    WriteWholeFile(scratch.At("f.ini"), "[s]\nk = 1\n");
+    Outcome run = RunTool(scratch, {.args = {"get", "{F}", "s", "k"}, .outputPath = "/dev/full"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "setwick-ini: standard output: No space left on device\n");
+}
+
+// Every byte value comes back as it went in.
+TEST(Tool, DataRoundTrip) {
+    ScratchDirectory scratch;
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(255 - i);
+    Outcome set = RunTool(scratch, {.args = {"set", "--type", "data", "{F}", "s", "k", "-"}, .input = bytes});
+    ASSERT_EQ(set.status, 0) << set.err;
+    Outcome get = RunTool(scratch, {.args = {"get", "--type", "data", "{F}", "s", "k"}});
+    EXPECT_EQ(get.status, 0);
+    EXPECT_EQ(get.out, bytes);
+}
+
+// The key store: a scratch store, each root by its names, changes written
+// only when they change something.
+TEST(Tool, KeyStore) {
+    ScratchDirectory scratch;
+    std::string store = scratch.At("registry.sqlite3");
+    auto run = [&](std::vector<std::string> args, const std::string &input = "") {
+        args.insert(args.begin() + 1, "--registry");
+        return RunTool(scratch, {.args = std::move(args), .input = input});
+    };
+    Outcome missing = run({"get", "user\\Software\\App", "Window", "width"});
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(missing.err, "setwick-ini: user\\Software\\App: Not found\n");
+    EXPECT_EQ(run({"del", "user\\Software\\App", "Window"}).status, 1);
+    EXPECT_NE(access(store.c_str(), F_OK), 0) << "reading made a store";
+
+    EXPECT_EQ(run({"set", "user\\Software\\App", "Window", "width", "800"}).status, 0);
+    EXPECT_EQ(run({"set", "--type", "bool", "HKCU\\Software\\App", "Window", "max", "true"}).status, 0);
+    EXPECT_EQ(run({"set", "1\\Software\\App", "Title", "text", "tab\there"}).status, 0);
+    for (const char *root : {"user", "HKCU", "hkey_current_user", "1"}) {
+        Outcome get = run({"get", std::string(root) + "\\software\\app", "window", "WIDTH"});
+        EXPECT_EQ(get.status, 0) << root;
+        EXPECT_EQ(get.out, "800\n") << root;
+    }
+    EXPECT_EQ(run({"get", "machine\\Software\\App", "Window", "width"}).status, 3);
+    EXPECT_EQ(run({"get", "--type", "bool", "user\\Software\\App", "Window", "max"}).out, "1\n");
+    EXPECT_EQ(run({"get", "user\\Software\\App", "Title", "text"}).out, "tab\there\n");
+    EXPECT_EQ(run({"sections", "user\\Software\\App"}).out, "Title\nWindow\n");
+
+    // A change that changes nothing does not write the store.
+    std::string stored = ReadWholeFile(store);
+    EXPECT_EQ(run({"set", "user\\Software\\App", "Window", "width", "800"}).status, 0);
+    EXPECT_EQ(run({"merge", "user\\Software\\App", "-"}, "[window]\nwidth = 800\n").status, 0);
+    EXPECT_EQ(ReadWholeFile(store), stored);
+
+    EXPECT_EQ(run({"del", "user\\Software\\App", "Title"}).status, 0);
+    EXPECT_EQ(run({"merge", "user\\Software\\App", "-"}, "[Window]\nheight = 600\n").status, 0);
+    EXPECT_EQ(run({"dump", "--format", "lines", "user\\Software\\App"}).out,
+              "[Window] height = 600\n[Window] max = True\n[Window] width = 800\n");
+    for (const char *root : {"classes", "HKCR", "0", "machine", "HKLM", "2", "users", "HKU", "3"})
+        EXPECT_EQ(run({"get", std::string(root) + "\\Software\\App", "Window", "width"}).status, 3) << root;
+}
+
+TEST(Tool, HelpAndVersion) {
+    ScratchDirectory scratch;
+    Outcome help = RunTool(scratch, {.args = {"--help"}});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: setwick-ini COMMAND", 0), 0u) << help.out;
+    for (const char *command : {"get", "set", "del", "sections", "tags", "dump", "merge", "fmt", "check"}) {
+        Outcome run = RunTool(scratch, {.args = {command, "--help"}});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_EQ(run.out.rfind(std::string("Usage: setwick-ini ") + command + " [OPTIONS]", 0), 0u) << run.out;
+        EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+    }
+    EXPECT_NE(RunTool(scratch, {.args = {"get", "--help"}}).out.find("bool          get prints 1 or 0"),
+              std::string::npos);
+    Outcome version = RunTool(scratch, {.args = {"--version"}});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "setwick-ini (Setwick) " SETWICK_VERSION "\n");
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+#include "command_line.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "failure.h"
+
+#ifndef SETWICK_VERSION
+#error "SETWICK_VERSION must name the project's version"
+#endif
+
+namespace {
+
+constexpr unsigned Bit(Command command) { return 1u << static_cast<unsigned>(command); }
+
+constexpr unsigned kAll = 0x1FF;
+constexpr unsigned kWriting = Bit(Command::kSet) | Bit(Command::kDel) | Bit(Command::kMerge) | Bit(Command::kFmt);
+constexpr unsigned kValues = Bit(Command::kGet) | Bit(Command::kSet);
+
+struct CommandInfo {
+    Command command;
+    const char *name;
+    const char *operands;
+    int minOperands;
+    int maxOperands; // -1: no limit
+    const char *summary;
+    const char *description;
+};
+
+const CommandInfo kCommands[] = {
+    {Command::kGet, "get", "FILE SECTION TAG", 3, 3, "print the value and a newline",
+     "Prints the value of TAG in SECTION and a newline, its escapes (\\n, \\t, \\r,\n"
+     "\\\", \\\\, \\xNN) decoded unless --raw is given.  Exit status 1 when the item is\n"
+     "missing (or blank, with --type) and no --default is given.\n"},
+    {Command::kSet, "set", "FILE SECTION TAG VALUE", 3, 4, "put the value (file and section created when missing)",
+     "Puts VALUE under TAG in SECTION, escaping line breaks, tabs, quotes,\n"
+     "backslashes and other control characters unless --raw is given.  The file\n"
+     "and the section are made when missing; an item of that tag keeps its place\n"
+     "and the comment above it.  A value or name the library refuses ends with\n"
+     "exit status 2 and changes nothing.\n"},
+    {Command::kDel, "del", "FILE SECTION [TAG]", 2, 3, "remove an item, or a whole section",
+     "Removes every item of TAG from SECTION or, without TAG, every section of\n"
+     "that name.  Exit status 1, and nothing changed, when there is none.\n"},
+    {Command::kSections, "sections", "FILE", 1, 1, "section names, one a line, in file order",
+     "Prints the name of every section, one a line, in file order.\n"},
+    {Command::kTags, "tags", "FILE SECTION", 2, 2, "tags of a section, one a line, in file order",
+     "Prints the tag of every item of SECTION, one a line, in file order.  Exit\n"
+     "status 1 when there is no such section.\n"},
+    {Command::kDump, "dump", "FILE", 1, 1, "every item: --format ini (default), lines, sh or json",
+     "Prints every item, values decoded unless --raw is given:\n"
+     "  ini    the text in the library's layout (values as stored)\n"
+     "  lines  \"[section] tag = value\", one item a line\n"
+     "  sh     section_tag='value' lines for eval: every byte outside [A-Za-z0-9_]\n"
+     "         of a name becomes _, a name that starts with a digit gets a leading _;\n"
+     "         only the item a get finds is printed for a section and tag\n"
+     "  json   an array of sections in file order, each with its name, line and\n"
+     "         items (tag, value, line, quoted); duplicates are kept\n"},
+    {Command::kMerge, "merge", "FILE SOURCE...", 2, -1, "copy every section of each SOURCE into FILE",
+     "Copies every section of each SOURCE, in turn, into FILE (made when\n"
+     "missing); tags present in both take SOURCE's value, and other items stay.\n"},
+    {Command::kFmt, "fmt", "FILE", 1, 1, "rewrite FILE in the library's layout",
+     "Rewrites FILE in the library's layout: one item a line as \"tag = value\",\n"
+     "an empty line after each section, CR LF line ends.\n"},
+    {Command::kCheck, "check", "FILE", 1, 1, "report problems, one a line as FILE:LINE: message",
+     "Reports what reading FILE loses or would surprise its author, one problem a\n"
+     "line as FILE:LINE: message on standard output: duplicate sections and tags,\n"
+     "lines that are neither comment, header nor item, text before the first\n"
+     "section, lines and names cut for length, continuation pieces that do not\n"
+     "join, a byte-order mark, and text not valid in the current code page.\n"
+     "Exit status 1 when it reports anything.\n"},
+};
+
+struct OptionInfo {
+    const char *name;
+    const char *argument; // null for a flag
+    unsigned commands;
+    const char *help;
+    void (*apply)(Options &options, const std::string &value);
+};
+
+ValueType TypeNamed(const std::string &name) {
+    static const struct {
+        const char *name;
+        ValueType type;
+    } kTypes[] = {
+        {"int", ValueType::kInt},       {"uint", ValueType::kUInt},     {"int64", ValueType::kInt64},
+        {"uint64", ValueType::kUInt64}, {"double", ValueType::kDouble}, {"bool", ValueType::kBool},
+        {"data", ValueType::kData},
+    };
+    for (const auto &entry : kTypes)
+        if (name == entry.name)
+            return entry.type;
+    throw UsageError("--type: unknown type '" + name + "' (int, uint, int64, uint64, double, bool or data)");
+}
+
+DumpFormat FormatNamed(const std::string &name) {
+    if (name == "ini")
+        return DumpFormat::kIni;
+    if (name == "lines")
+        return DumpFormat::kLines;
+    if (name == "sh")
+        return DumpFormat::kSh;
+    if (name == "json")
+        return DumpFormat::kJson;
+    throw UsageError("--format: unknown format '" + name + "' (ini, lines, sh or json)");
+}
+
+int MaxLineNamed(const std::string &text) {
+    int length = 0;
+    bool digits = !text.empty() && text.size() <= 4;
+    for (char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        length = length * 10 + (c - '0');
+    }
+    if (!digits || length > 1024)
+        throw UsageError("--max-line: '" + text + "' is not a number from 0 to 1024");
+    return length;
+}
+
+std::string TokenNamed(const char *option, const std::string &text) {
+    if (text.empty() || text.size() > 7)
+        throw UsageError(std::string(option) + ": '" + text + "' must be 1 to 7 bytes");
+    return text;
+}
+
+const OptionInfo kOptions[] = {
+    {"raw", nullptr, kValues | Bit(Command::kDump),
+     "the stored text: escapes neither decoded (get, dump) nor made (set)",
+     [](Options &o, const std::string &) { o.raw = true; }},
+    {"type", "TYPE", kValues, "int, uint, int64, uint64, double, bool or data (see Types)",
+     [](Options &o, const std::string &v) { o.type = TypeNamed(v); }},
+    {"default", "VALUE", Bit(Command::kGet), "print VALUE and succeed when the item is missing",
+     [](Options &o, const std::string &v) { o.defaultValue = v; }},
+    {"format", "FORMAT", Bit(Command::kDump), "ini (default), lines, sh or json",
+     [](Options &o, const std::string &v) { o.format = FormatNamed(v); }},
+    {"sorted", nullptr, kWriting | Bit(Command::kDump) | Bit(Command::kSections) | Bit(Command::kTags),
+     "sections and items in name order", [](Options &o, const std::string &) { o.sorted = true; }},
+    {"max-line", "N", kWriting | Bit(Command::kDump),
+     "values longer than N bytes go over numbered lines (0 to 1024; 0: never; default 80)",
+     [](Options &o, const std::string &v) { o.maxLine = MaxLineNamed(v); }},
+    {"no-quotes", nullptr, Bit(Command::kSet) | Bit(Command::kMerge),
+     "write the values this command puts without double quotes",
+     [](Options &o, const std::string &) { o.noQuotes = true; }},
+    {"separator", "S", kAll, "token between tag and value (default =)",
+     [](Options &o, const std::string &v) { o.tokens.separator = TokenNamed("--separator", v); }},
+    {"comment", "C", kAll, "marker that starts a comment line (default ;)",
+     [](Options &o, const std::string &v) { o.tokens.commentMarker = TokenNamed("--comment", v); }},
+    {"brackets", "XY", kAll, "the characters around a section name (default [])",
+     [](Options &o, const std::string &v) {
+         if (v.size() != 2)
+             throw UsageError("--brackets: '" + v + "' must be two characters, such as []");
+         o.tokens.sectionStart = v[0];
+         o.tokens.sectionEnd = v[1];
+     }},
+    {"registry", nullptr, kAll & ~(Bit(Command::kFmt) | Bit(Command::kCheck)),
+     "FILE is a key of the key store: ROOT\\KEY\\... (see Key store)",
+     [](Options &o, const std::string &) { o.registry = true; }},
+};
+
+const char kTypesHelp[] = "Types (--type):\n"
+                          "  int, int64    decimal with an optional sign, 32 or 64 bits\n"
+                          "  uint, uint64  decimal without a minus sign, 32 or 64 bits\n"
+                          "  double        a decimal number, Inf or -Inf; get prints the shortest text\n"
+                          "                that reads back as the same number\n"
+                          "  bool          get prints 1 or 0; set takes true or false in any case, or 1\n"
+                          "                or 0, and stores True or False\n"
+                          "  data          get writes the bytes as they are; set reads them from\n"
+                          "                standard input, or from the file F given as VALUE @F\n"
+                          "A value the type refuses: set ends with status 2; get ends with status 3.\n";
+
+const char kKeyStoreHelp[] = "Key store (--registry ROOT\\KEY\\...): ROOT is one of classes (HKCR, 0),\n"
+                             "user (HKCU, 1), machine (HKLM, 2) or users (HKU, 3), in any letter case; the\n"
+                             "store is the file SETWICK_REGISTRY names, or\n"
+                             "$XDG_DATA_HOME/setwick/registry.sqlite3.\n";
+
+const char kExitHelp[] = "FILE may be - for standard input; a changing command then writes the result\n"
+                         "to standard output.  A changing command leaves FILE untouched when it\n"
+                         "changes nothing, and otherwise replaces it safely, in the library's layout.\n"
+                         "\n"
+                         "Exit status: 0 done; 1 get, del or tags found nothing, or check found\n"
+                         "problems; 2 usage error (nothing changed); 3 a file, key-store or format\n"
+                         "error.\n";
+
+const CommandInfo *CommandNamed(std::string_view name) {
+    for (const auto &info : kCommands)
+        if (name == info.name)
+            return &info;
+    return nullptr;
+}
+
+const CommandInfo &InfoOf(Command command) {
+    for (const auto &info : kCommands)
+        if (info.command == command)
+            return info;
+    return kCommands[0];
+}
+
+std::string ToolHelp() {
+    std::string text = "Usage: setwick-ini COMMAND [OPTIONS] ARGUMENTS\n"
+                       "Reads and changes INI files and keys of the key store.\n\nCommands:\n";
+    for (const auto &info : kCommands) {
+        std::string line =
+            std::string("  ") + info.name + std::string(10 - std::strlen(info.name), ' ') + info.operands;
+        line.resize(std::max<std::size_t>(line.size() + 1, 37), ' ');
+        text += line + info.summary + "\n";
+    }
+    text += "\n";
+    text += kExitHelp;
+    text += "\n'setwick-ini COMMAND --help' describes a command and its options.\n";
+    return text;
+}
+
+std::string CommandHelp(const CommandInfo &info) {
+    std::string text = std::string("Usage: setwick-ini ") + info.name + " [OPTIONS] " + info.operands + "\n" +
+                       info.description + "\nOptions:\n";
+    for (const auto &option : kOptions) {
+        if (!(option.commands & Bit(info.command)))
+            continue;
+        std::string line =
+            std::string("  --") + option.name + (option.argument ? " " : "") + (option.argument ? option.argument : "");
+        line.resize(std::max<std::size_t>(line.size() + 2, 19), ' ');
+        text += line + option.help + "\n";
+    }
+    text += "  --help           describe this command\n";
+    if (kValues & Bit(info.command))
+        text += std::string("\n") + kTypesHelp;
+    if (Bit(info.command) & (kAll & ~(Bit(Command::kFmt) | Bit(Command::kCheck))))
+        text += std::string("\n") + kKeyStoreHelp;
+    return text;
+}
+
+const OptionInfo *OptionNamed(std::string_view name) {
+    for (const auto &option : kOptions)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+// Options that make sense alone but not together, and operand counts.
+void CheckCombination(const Options &options) {
+    const CommandInfo &info = InfoOf(options.command);
+    int count = static_cast<int>(options.operands.size());
+    if (count < info.minOperands || (info.maxOperands >= 0 && count > info.maxOperands))
+        throw UsageError(std::string(info.name) + " takes " + info.operands);
+    if (options.raw && options.type != ValueType::kString)
+        throw UsageError("--raw and --type exclude each other");
+    if (options.command == Command::kSet && count == 3 && options.type != ValueType::kData)
+        throw UsageError("set takes FILE SECTION TAG VALUE");
+    if (options.maxLine && options.command == Command::kDump && options.format != DumpFormat::kIni)
+        throw UsageError("--max-line applies to --format ini only");
+}
+
+} // namespace
+
+namespace {
+
+Request Parse(int argc, char **argv, const CommandInfo *&command) {
+    Options options;
+    bool help = false, version = false, operandsOnly = false;
+    std::vector<std::pair<const OptionInfo *, std::string>> given;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (operandsOnly || argument.rfind("--", 0) != 0) {
+            if (!command) {
+                command = CommandNamed(argument);
+                if (!command)
+                    throw UsageError("unknown command '" + argument + "'");
+                options.command = command->command;
+            } else {
+                options.operands.push_back(argument);
+            }
+            continue;
+        }
+        if (argument == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        std::string name = argument.substr(2);
+        std::optional<std::string> value;
+        if (std::size_t equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "help" || name == "version") {
+            (name == "help" ? help : version) = true;
+            continue;
+        }
+        const OptionInfo *option = OptionNamed(name);
+        if (!option)
+            throw UsageError("unknown option --" + name);
+        if (option->argument && !value) {
+            if (++i == argc)
+                throw UsageError("--" + name + " needs " + option->argument);
+            value = argv[i];
+        } else if (!option->argument && value) {
+            throw UsageError("--" + name + " takes no value");
+        }
+        given.emplace_back(option, value.value_or(""));
+    }
+    if (version)
+        return {std::nullopt, "setwick-ini (Setwick) " SETWICK_VERSION "\n"};
+    if (help)
+        return {std::nullopt, command ? CommandHelp(*command) : ToolHelp()};
+    if (!command)
+        throw UsageError("no command given");
+    for (const auto &[option, value] : given) {
+        if (!(option->commands & Bit(command->command)))
+            throw UsageError(std::string(command->name) + " takes no --" + option->name);
+        option->apply(options, value);
+    }
+    CheckCombination(options);
+    return {std::move(options), {}};
+}
+
+} // namespace
+
+Request ParseCommandLine(int argc, char **argv) {
+    const CommandInfo *command = nullptr;
+    try {
+        return Parse(argc, argv, command);
+    } catch (Failure &failure) {
+        failure.hint = command ? HelpHint(command->command) : HelpHint();
+        throw;
+    }
+}
+
+std::string HelpHint(std::optional<Command> command) {
+    return std::string("Try 'setwick-ini ") + (command ? InfoOf(*command).name + std::string(" ") : "") + "--help'.";
+}

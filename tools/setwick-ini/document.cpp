@@ -1,0 +1,174 @@
+#include "document.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+#include "failure.h"
+#include "text_lines.h"
+
+namespace {
+
+constexpr int kMissing = 1;
+
+// Standard input holds one text; a second reader would find it used up.
+void TakeStandardInput() {
+    static bool taken = false;
+    if (taken)
+        throw UsageError("standard input (-) can be read only once");
+    taken = true;
+}
+
+// The whole file into `bytes`: 0, kMissing when there is no such file, or
+// the code the library gives for a file it cannot open or read.
+int ReadFile(const std::string &path, std::string *bytes) {
+    int fd = 0;
+    if (path == "-") {
+        TakeStandardInput();
+    } else {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? kMissing : IniError_FileNotOpenedForReading;
+    }
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        bytes->reserve(static_cast<std::size_t>(info.st_size));
+    int result = 0;
+    char block[65536];
+    for (;;) {
+        ssize_t count = read(fd, block, sizeof block);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            result = IniError_ErrorReadingFromFile;
+        if (count <= 0)
+            break;
+        bytes->append(block, static_cast<std::size_t>(count));
+    }
+    if (fd != 0)
+        close(fd);
+    return result;
+}
+
+int RootNamed(const std::string &word) {
+    static const char *const kNames[][4] = {
+        {"0", "classes", "HKCR", "HKEY_CLASSES_ROOT"},
+        {"1", "user", "HKCU", "HKEY_CURRENT_USER"},
+        {"2", "machine", "HKLM", "HKEY_LOCAL_MACHINE"},
+        {"3", "users", "HKU", "HKEY_USERS"},
+    };
+    for (int root = 0; root < 4; ++root)
+        for (const char *name : kNames[root])
+            if (strcasecmp(word.c_str(), name) == 0)
+                return root;
+    throw UsageError("--registry: unknown root '" + word + "' (classes, user, machine or users)");
+}
+
+int AppendLine(void *text, const char *line) {
+    // No exception may pass through the library's frames.
+    try {
+        static_cast<std::string *>(text)->append(line).append("\r\n");
+        return 0;
+    } catch (const std::bad_alloc &) {
+        return IniError_OutOfMemory;
+    }
+}
+
+} // namespace
+
+IniPtr NewObject(const Options &options) {
+    IniPtr ini(Ini_New(0));
+    if (!ini)
+        throw std::bad_alloc();
+    const Tokens &tokens = options.tokens;
+    Ini_SetTokens(ini.get(), tokens.sectionStart, tokens.sectionEnd, tokens.separator.c_str(),
+                  tokens.commentMarker.c_str());
+    if (options.maxLine)
+        Ini_SetMaxValueLineLength(ini.get(), *options.maxLine);
+    Ini_SetAddQuotesToStrings(ini.get(), options.noQuotes ? 0 : 1);
+    return ini;
+}
+
+Place PlaceOf(const std::string &operand, bool keyStore, bool forWriting) {
+    Place place;
+    place.name = operand;
+    if (!keyStore) {
+        place.kind = operand == "-" ? Place::kStandardStreams : Place::kFile;
+        return place;
+    }
+    place.kind = Place::kKeyStore;
+    std::size_t slash = operand.find('\\');
+    place.root = RootNamed(operand.substr(0, slash));
+    if (slash != std::string::npos)
+        place.key = operand.substr(slash + 1);
+    if (forWriting && place.key.find_first_not_of('\\') == std::string::npos)
+        throw UsageError("--registry: '" + operand + "' names no key below its root");
+    return place;
+}
+
+Document Load(const Place &place, const Options &options, IfMissing ifMissing) {
+    Document document{place, NewObject(options), true, {}};
+    int result;
+    if (place.kind == Place::kKeyStore) {
+        result = Ini_ReadFromRegistry(document.ini.get(), place.root, place.key.c_str());
+        if (result == IniError_NotFound && ifMissing == IfMissing::kReadAsEmpty) {
+            document.existed = false;
+            return document;
+        }
+    } else {
+        result = ReadFile(place.kind == Place::kFile ? place.name : "-", &document.bytes);
+        if (result == kMissing) {
+            if (ifMissing == IfMissing::kReadAsEmpty) {
+                document.existed = false;
+                return document;
+            }
+            result = IniError_FileNotOpenedForReading;
+        }
+        if (result == 0) {
+            TextLines lines(document.bytes);
+            result = Ini_ReadGeneric(document.ini.get(), TextLines::ReadLine, lines.Get());
+        }
+    }
+    if (result < 0)
+        throw LibraryError(place.name, result);
+    if (options.sorted)
+        Ini_Sort(document.ini.get());
+    return document;
+}
+
+std::string TextOf(IniFile ini) {
+    std::string text;
+    if (int result = Ini_WriteGeneric(ini, AppendLine, &text); result < 0)
+        throw LibraryError("-", result);
+    return text;
+}
+
+void Store(const Document &document, const std::string *before) {
+    const Place &place = document.place;
+    std::string text = TextOf(document.ini.get());
+    if (place.kind == Place::kStandardStreams) {
+        WriteOut(text);
+        return;
+    }
+    if ((before && *before == text) || (place.kind == Place::kFile && document.existed && document.bytes == text))
+        return;
+    int result = place.kind == Place::kKeyStore ? Ini_WriteToRegistry(document.ini.get(), place.root, place.key.c_str())
+                                                : Ini_WriteToFile(document.ini.get(), place.name.c_str());
+    if (result < 0)
+        throw LibraryError(place.name, result);
+}
+
+std::string ReadBytes(const std::string &path) {
+    std::string bytes;
+    int result = ReadFile(path, &bytes);
+    if (result != 0)
+        throw LibraryError(path, result == kMissing ? IniError_FileNotOpenedForReading : result);
+    return bytes;
+}
+
+void WriteOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }

@@ -1,0 +1,61 @@
+// The INI text a command works on: read from a file, standard input or a key
+// of the key store, and put back only when the command changed it.
+#pragma once
+
+#include <setwick/ini.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "command_line.h"
+
+struct IniDisposer {
+    void operator()(IniFile ini) const { Ini_Dispose(ini); }
+};
+using IniPtr = std::unique_ptr<std::remove_pointer_t<IniFile>, IniDisposer>;
+
+// A new empty object, in file order, with the command line's tokens, line
+// length and quoting.
+IniPtr NewObject(const Options &options);
+
+// Where a document is read from and written back to.
+struct Place {
+    enum Kind { kFile, kStandardStreams, kKeyStore };
+    Kind kind = kFile;
+    std::string name; // as the user gave it, for messages
+    int root = 0;     // kKeyStore: the root tree and the key path below it
+    std::string key;
+};
+
+// FILE as the command line gives it: "-", a path, or in the key store a key
+// ROOT\KEY\...  A key that a change is to be written to must lie below its
+// root (a write replaces every subkey of the key).
+Place PlaceOf(const std::string &operand, bool keyStore, bool forWriting);
+
+struct Document {
+    Place place;
+    IniPtr ini;
+    bool existed = false; // false: a missing file or key, read as empty
+    std::string bytes;    // what the file held (files and standard input)
+};
+
+enum class IfMissing { kFail, kReadAsEmpty };
+
+// Reads the document, in file order.  Throws a Failure when it cannot.
+Document Load(const Place &place, const Options &options, IfMissing ifMissing);
+
+// The object's text as a file holds it: every line ended by CR LF.
+std::string TextOf(IniFile ini);
+
+// Puts a changed document back: onto standard output whatever happened, and
+// into its file or key unless that would leave it as it is: `before` is the
+// object's text before the change (null when the change lies in the layout
+// alone), and a file is left alone when the new text is the text it holds.
+void Store(const Document &document, const std::string *before);
+
+// All bytes of a file, or of standard input for "-".  Throws a Failure.
+std::string ReadBytes(const std::string &path);
+
+void WriteOut(std::string_view text);

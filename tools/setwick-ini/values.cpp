@@ -1,0 +1,202 @@
+#include "values.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "document.h"
+#include "failure.h"
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *block) const { std::free(block); }
+};
+
+// What the library reads from the text as a value of the type: the text is
+// put into a scratch object and read back typed, so that the tool takes
+// exactly what the library accepts.  1 and the value; 0 for a blank text;
+// a negative code.
+template <typename T>
+int ReadTyped(const std::string &text, int (*get)(IniFile, const char *, const char *, T *), T *value) {
+    IniPtr scratch(Ini_New(0));
+    if (!scratch)
+        throw std::bad_alloc();
+    if (int result = Ini_PutRawString(scratch.get(), "v", "v", text.c_str()); result < 0)
+        return result;
+    return get(scratch.get(), "v", "v", value);
+}
+
+// The code with which the library refuses a text of the type.
+int FormatError(ValueType type) {
+    switch (type) {
+    case ValueType::kUInt: return IniError_InvalidUnsignedIntegerNumber;
+    case ValueType::kDouble: return IniError_InvalidFloatingPointNumber;
+    case ValueType::kBool: return IniError_InvalidBooleanValue;
+    default: return IniError_InvalidIntegerNumber;
+    }
+}
+
+// The shortest text that reads back as the same number; the infinities in
+// the words the library reads.
+std::string Shortest(double value) {
+    if (std::isinf(value))
+        return value > 0 ? "Inf" : "-Inf";
+    if (std::isnan(value))
+        return "NaN";
+    char text[32];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+int ReadValue(const std::string &text, PreparedValue *value) {
+    switch (value->type) {
+    case ValueType::kString:
+    case ValueType::kData: value->text = text; return 1;
+    case ValueType::kInt: {
+        int number = 0;
+        int result = ReadTyped(text, Ini_GetInt, &number);
+        value->integer = number;
+        return result;
+    }
+    case ValueType::kUInt: {
+        unsigned number = 0;
+        int result = ReadTyped(text, Ini_GetUInt, &number);
+        value->unsignedInteger = number;
+        return result;
+    }
+    case ValueType::kInt64: {
+        int result = ReadTyped(text, Ini_GetInt64, &value->integer);
+        value->text = std::to_string(value->integer);
+        return result;
+    }
+    case ValueType::kUInt64: {
+        int result = ReadTyped(text, Ini_GetUInt64, &value->unsignedInteger);
+        value->text = std::to_string(value->unsignedInteger);
+        return result;
+    }
+    case ValueType::kDouble: return ReadTyped(text, Ini_GetDouble, &value->real);
+    case ValueType::kBool: {
+        // Besides the words the library reads, the 1 and 0 that get prints.
+        if (text == "1" || text == "0") {
+            value->integer = text == "1";
+            return 1;
+        }
+        int truth = 0;
+        int result = ReadTyped(text, Ini_GetBoolean, &truth);
+        value->integer = truth;
+        return result;
+    }
+    }
+    return 1;
+}
+
+// The typed puts write numbers without quotes; the library has no put for
+// 64-bit integers, so their text goes in raw with quoting off meanwhile.
+int PutUnquoted(IniFile ini, const char *section, const char *tag, const std::string &text) {
+    int quotes = Ini_SetAddQuotesToStrings(ini, 0);
+    int result = Ini_PutRawString(ini, section, tag, text.c_str());
+    Ini_SetAddQuotesToStrings(ini, quotes);
+    return result;
+}
+
+} // namespace
+
+PreparedValue PrepareValue(const Options &options, std::string text) {
+    PreparedValue value;
+    value.type = options.type;
+    value.raw = options.raw;
+    int result = ReadValue(text, &value);
+    if (result == 0)
+        result = FormatError(value.type);
+    if (result == IniError_OutOfMemory)
+        throw std::bad_alloc();
+    if (result < 0)
+        throw UsageError("value '" + text + "': " + Ini_GetErrorString(result));
+    return value;
+}
+
+int PutValue(IniFile ini, const char *section, const char *tag, const PreparedValue &value) {
+    switch (value.type) {
+    case ValueType::kString:
+        return value.raw ? Ini_PutRawString(ini, section, tag, value.text.c_str())
+                         : Ini_PutString(ini, section, tag, value.text.c_str());
+    case ValueType::kInt: return Ini_PutInt(ini, section, tag, static_cast<int>(value.integer));
+    case ValueType::kUInt: return Ini_PutUInt(ini, section, tag, static_cast<unsigned>(value.unsignedInteger));
+    case ValueType::kInt64:
+    case ValueType::kUInt64: return PutUnquoted(ini, section, tag, value.text);
+    case ValueType::kDouble: return Ini_PutDouble(ini, section, tag, value.real);
+    case ValueType::kBool: return Ini_PutBoolean(ini, section, tag, static_cast<int>(value.integer));
+    case ValueType::kData:
+        return Ini_PutData(ini, section, tag, reinterpret_cast<const unsigned char *>(value.text.data()),
+                           static_cast<long>(value.text.size()));
+    }
+    return IniError_NullArgument;
+}
+
+int GetValue(IniFile ini, const char *section, const char *tag, const Options &options, std::string *printed) {
+    int result = 0;
+    switch (options.type) {
+    case ValueType::kString: {
+        char *copy = nullptr;
+        result =
+            options.raw ? Ini_GetRawStringCopy(ini, section, tag, &copy) : Ini_GetStringCopy(ini, section, tag, &copy);
+        std::unique_ptr<char, FreeDeleter> owned(copy);
+        if (result == 1)
+            *printed = copy;
+        return result;
+    }
+    case ValueType::kInt: {
+        int number;
+        if ((result = Ini_GetInt(ini, section, tag, &number)) == 1)
+            *printed = std::to_string(number);
+        return result;
+    }
+    case ValueType::kUInt: {
+        unsigned number;
+        if ((result = Ini_GetUInt(ini, section, tag, &number)) == 1)
+            *printed = std::to_string(number);
+        return result;
+    }
+    case ValueType::kInt64: {
+        long long number;
+        if ((result = Ini_GetInt64(ini, section, tag, &number)) == 1)
+            *printed = std::to_string(number);
+        return result;
+    }
+    case ValueType::kUInt64: {
+        unsigned long long number;
+        if ((result = Ini_GetUInt64(ini, section, tag, &number)) == 1)
+            *printed = std::to_string(number);
+        return result;
+    }
+    case ValueType::kDouble: {
+        double number;
+        if ((result = Ini_GetDouble(ini, section, tag, &number)) == 1)
+            *printed = Shortest(number);
+        return result;
+    }
+    case ValueType::kBool: {
+        int truth;
+        if ((result = Ini_GetBoolean(ini, section, tag, &truth)) == 1)
+            *printed = truth ? "1" : "0";
+        return result;
+    }
+    case ValueType::kData: {
+        unsigned char *data = nullptr;
+        long size = 0;
+        result = Ini_GetData(ini, section, tag, &data, &size);
+        std::unique_ptr<unsigned char, FreeDeleter> owned(data);
+        if (result == 1)
+            printed->assign(reinterpret_cast<const char *>(data), data ? static_cast<std::size_t>(size) : 0);
+        return result;
+    }
+    }
+    return result;
+}
