@@ -5,15 +5,15 @@
 // object read from the file holds their line numbers.  The lines it did not
 // take are then classified here, the way the reader classifies them, only to
 // say why.
+#include "check.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "commands.h"
-#include "document.h"
 #include "failure.h"
 #include "local_text.h"
 #include "text_lines.h"
@@ -28,11 +28,6 @@ constexpr std::string_view kPieceMark = " Line";
 
 constexpr char kNeither[] = "line is neither comment, header nor item";
 constexpr char kInvalidHeader[] = "section header is not valid";
-
-struct Report {
-    int line;
-    std::string message;
-};
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -104,41 +99,47 @@ bool SameName(std::string_view a, std::string_view b) {
 
 class Checker {
   public:
-    Checker(const Document &document, const Options &options) : document_(document), options_(options) {}
+    Checker(const Document &document, const Options &options, bool lossOnly)
+        : document_(document), options_(options), lossOnly_(lossOnly) {}
 
-    std::vector<Report> Run() {
-        FindDuplicates();
+    std::vector<Problem> Run() {
+        TakeRecords();
         ReadLines();
-        std::stable_sort(reports_.begin(), reports_.end(),
-                         [](const Report &a, const Report &b) { return a.line < b.line; });
-        return std::move(reports_);
+        std::stable_sort(problems_.begin(), problems_.end(),
+                         [](const Problem &a, const Problem &b) { return a.line < b.line; });
+        return std::move(problems_);
     }
 
   private:
+    enum Taken : unsigned char { kNotTaken, kTakenAsHeader, kTakenAsItem };
+
     std::string Bracketed(const char *name) const {
         return options_.tokens.sectionStart + std::string(name) + options_.tokens.sectionEnd;
     }
 
-    // Sections of one name and items of one tag in a section, by the
-    // library's own name comparison: each name is looked up among those
-    // seen before, held as section names of a scratch object.
-    void FindDuplicates() {
+    // The lines the library took as headers and items, and, unless only
+    // losses count, sections of one name and items of one tag in a section
+    // by the library's own name comparison: each name is looked up among
+    // those seen before, held as section names of a scratch object.
+    void TakeRecords() {
         IniFile ini = document_.ini.get();
         IniPtr sectionsSeen = NewObject(options_);
         const char *name;
         int line, count;
         for (int s = 1; Ini_NthSection(ini, s, &name, &line, &count) == 1; ++s) {
-            headerLines_.insert(line);
+            Mark(line, kTakenAsHeader);
             int first;
-            if (Ini_GetInt(sectionsSeen.get(), name, "line", &first) == 1)
+            if (!lossOnly_ && Ini_GetInt(sectionsSeen.get(), name, "line", &first) == 1)
                 Add(line, "duplicate section " + Bracketed(name) + ", first at line " + std::to_string(first));
-            else
+            else if (!lossOnly_)
                 Ini_PutInt(sectionsSeen.get(), name, "line", line);
-            IniPtr tagsSeen = NewObject(options_);
+            IniPtr tagsSeen = lossOnly_ ? nullptr : NewObject(options_);
             const char *tag;
             int itemLine;
             for (int i = 1; Ini_NthItem(ini, s, i, &tag, nullptr, &itemLine, nullptr) == 1; ++i) {
-                itemLines_.insert(itemLine);
+                Mark(itemLine, kTakenAsItem);
+                if (!tagsSeen)
+                    continue;
                 if (Ini_GetInt(tagsSeen.get(), tag, "line", &first) == 1)
                     Add(itemLine, "duplicate tag " + std::string(tag) + " in " + Bracketed(name) + ", first at line " +
                                       std::to_string(first));
@@ -146,6 +147,17 @@ class Checker {
                     Ini_PutInt(tagsSeen.get(), tag, "line", itemLine);
             }
         }
+    }
+
+    void Mark(int line, Taken taken) {
+        if (line >= static_cast<int>(taken_.size()))
+            taken_.resize(static_cast<std::size_t>(line) + 1, kNotTaken);
+        taken_[static_cast<std::size_t>(line)] = taken;
+    }
+
+    Taken TakenAs(int line) const {
+        return line < static_cast<int>(taken_.size()) ? static_cast<Taken>(taken_[static_cast<std::size_t>(line)])
+                                                      : kNotTaken;
     }
 
     void ReadLines() {
@@ -160,10 +172,10 @@ class Checker {
             std::string_view text(buffer, static_cast<std::size_t>(count));
             bool cut = text.size() > kLongestLine;
             if (cut) {
-                Add(number, "line longer than " + std::to_string(kLongestLine) + " bytes is cut");
+                Lose(number, "line longer than " + std::to_string(kLongestLine) + " bytes is cut");
                 text = text.substr(0, kLongestLine);
             }
-            if (!local.Valid(text, cut))
+            if (!lossOnly_ && !local.Valid(text, cut))
                 Add(number, "text not valid in " + local.Name());
             if (firstLine && text.starts_with(kByteOrderMark)) {
                 Add(number, "byte-order mark");
@@ -174,28 +186,37 @@ class Checker {
     }
 
     void TakeLine(int number, const Line &line) {
-        if (headerLines_.count(number)) {
+        switch (TakenAs(number)) {
+        case kTakenAsHeader:
             inSection_ = true;
             runOpen_ = false;
+            commentLine_ = 0;
             if (line.kind == Line::kHeader && line.name.size() > kLongestName)
-                Add(number, "section name longer than " + std::to_string(kLongestName) + " bytes is cut");
-        } else if (itemLines_.count(number)) {
-            TakeItem(number, line.kind == Line::kItem ? line.name : std::string_view());
-        } else if (line.kind == Line::kItem) {
-            TakeLostItem(number, line.name);
-        } else if (line.kind == Line::kHeader) {
-            Add(number, kInvalidHeader); // the library read the line otherwise (double-byte text)
-        } else if (line.kind == Line::kOther) {
-            Add(number,
-                inSection_ || line.problem != kNeither ? line.problem : "text before the first section is ignored");
+                Lose(number, "section name longer than " + std::to_string(kLongestName) + " bytes is cut");
+            return;
+        case kTakenAsItem: return TakeItem(number, line.kind == Line::kItem ? line.name : std::string_view());
+        case kNotTaken: break;
+        }
+        switch (line.kind) {
+        case Line::kBlank: return;
+        case Line::kComment:
+            if (commentLine_ == 0)
+                commentLine_ = number;
+            return;
+        case Line::kItem: return TakeLostItem(number, line.name);
+        case Line::kHeader: return Lose(number, kInvalidHeader); // the library read it otherwise (double-byte text)
+        case Line::kOther:
+            return Lose(number, inSection_ || line.problem != kNeither ? line.problem
+                                                                       : "text before the first section is ignored");
         }
     }
 
     // An item the library made: the first piece of a run opens it, a later
     // piece on its own joins nothing.
     void TakeItem(int number, std::string_view tag) {
+        commentLine_ = 0;
         if (tag.size() > kLongestName)
-            Add(number, "tag longer than " + std::to_string(kLongestName) + " bytes is cut");
+            Lose(number, "tag longer than " + std::to_string(kLongestName) + " bytes is cut");
         int piece = PieceNumber(tag.substr(0, kLongestName));
         runOpen_ = piece == 1;
         if (runOpen_) {
@@ -207,13 +228,16 @@ class Checker {
     }
 
     // An item line the library made no item of: before the first section,
-    // or a piece it joined to the run before it.
+    // or a piece it joined to the run before it, dropping the comment above.
     void TakeLostItem(int number, std::string_view tag) {
         int piece = PieceNumber(tag.substr(0, kLongestName));
         if (!inSection_)
-            return Add(number, "item before the first section is ignored");
+            return Lose(number, "item before the first section is ignored");
         if (!runOpen_ || piece < 0 || piece == 1)
-            return Add(number, kNeither);
+            return Lose(number, kNeither);
+        if (commentLine_ != 0)
+            Lose(commentLine_, "comment before a continuation piece is dropped");
+        commentLine_ = 0;
         if (!SameName(PieceBase(tag), runBase_))
             Add(number, "continuation piece " + std::string(tag) + " joins the value of " + runBase_);
         else if (piece != runNext_)
@@ -221,14 +245,22 @@ class Checker {
         runNext_ = piece + 1;
     }
 
-    void Add(int line, std::string message) { reports_.push_back({line, std::move(message)}); }
+    // A problem of the text that a rewrite keeps as the library reads it.
+    void Add(int line, std::string message) {
+        if (!lossOnly_)
+            problems_.push_back({line, std::move(message), false});
+    }
+
+    // Text the library does not read, which a rewrite therefore loses.
+    void Lose(int line, std::string message) { problems_.push_back({line, std::move(message), true}); }
 
     const Document &document_;
     const Options &options_;
-    std::vector<Report> reports_;
-    std::unordered_set<int> headerLines_;
-    std::unordered_set<int> itemLines_;
+    const bool lossOnly_;
+    std::vector<Problem> problems_;
+    std::vector<unsigned char> taken_; // by line number
     bool inSection_ = false;
+    int commentLine_ = 0;  // first comment line since the last record
     bool runOpen_ = false; // the last item opened a run of pieces
     std::string runBase_;
     int runNext_ = 0;
@@ -236,10 +268,23 @@ class Checker {
 
 } // namespace
 
+std::vector<Problem> FindProblems(const Document &document, const Options &options, bool lossOnly) {
+    return Checker(document, options, lossOnly).Run();
+}
+
+std::optional<std::string> FirstLoss(const Document &document, const Options &options) {
+    if (document.place.kind == Place::kKeyStore)
+        return std::nullopt;
+    std::vector<Problem> losses = FindProblems(document, options, true);
+    if (losses.empty())
+        return std::nullopt;
+    return document.place.name + ":" + std::to_string(losses[0].line) + ": " + losses[0].message;
+}
+
 int Check(const Options &options) {
     Document document = Load(PlaceOf(options.operands[0], false, false), options, IfMissing::kFail);
-    std::vector<Report> reports = Checker(document, options).Run();
-    for (const Report &report : reports)
-        WriteOut(document.place.name + ":" + std::to_string(report.line) + ": " + report.message + "\n");
-    return reports.empty() ? kExitDone : kExitProblems;
+    std::vector<Problem> problems = FindProblems(document, options, false);
+    for (const Problem &problem : problems)
+        WriteOut(document.place.name + ":" + std::to_string(problem.line) + ": " + problem.message + "\n");
+    return problems.empty() ? kExitDone : kExitProblems;
 }

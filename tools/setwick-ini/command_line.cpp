@@ -141,6 +141,8 @@ const OptionInfo kOptions[] = {
     {"no-quotes", nullptr, Bit(Command::kSet) | Bit(Command::kMerge),
      "write the values this command puts without double quotes",
      [](Options &o, const std::string &) { o.noQuotes = true; }},
+    {"force", nullptr, kWriting, "write even when that loses lines the library does not read (see check)",
+     [](Options &o, const std::string &) { o.force = true; }},
     {"separator", "S", kAll, "token between tag and value (default =)",
      [](Options &o, const std::string &v) { o.tokens.separator = TokenNamed("--separator", v); }},
     {"comment", "C", kAll, "marker that starts a comment line (default ;)",
@@ -175,7 +177,9 @@ const char kKeyStoreHelp[] = "Key store (--registry ROOT\\KEY\\...): ROOT is one
 
 const char kExitHelp[] = "FILE may be - for standard input; a changing command then writes the result\n"
                          "to standard output.  A changing command leaves FILE untouched when it\n"
-                         "changes nothing, and otherwise replaces it safely, in the library's layout.\n"
+                         "changes nothing, and otherwise replaces it safely, in the library's layout;\n"
+                         "it refuses (status 3) when that would lose lines the library does not read\n"
+                         "(see check), unless --force is given.\n"
                          "\n"
                          "Exit status: 0 done; 1 get, del or tags found nothing, or check found\n"
                          "problems; 2 usage error (nothing changed); 3 a file, key-store or format\n"

@@ -29,6 +29,7 @@ struct Options {
     bool sorted = false;
     std::optional<int> maxLine; // the library's own maximum when not given
     bool noQuotes = false;
+    bool force = false; // write even when that loses text the library does not read
     Tokens tokens;
     bool registry = false; // FILE names a key of the key store
 };

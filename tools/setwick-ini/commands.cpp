@@ -3,8 +3,10 @@
 #include "commands.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "check.h"
 #include "document.h"
 #include "failure.h"
 #include "values.h"
@@ -15,16 +17,36 @@ Document LoadToRead(const Options &options) {
     return Load(PlaceOf(options.operands[0], options.registry, false), options, IfMissing::kFail);
 }
 
-Document LoadToChange(const Options &options) {
-    return Load(PlaceOf(options.operands[0], options.registry, true), options, IfMissing::kReadAsEmpty);
-}
-
 // A put the library refused changes nothing; a name or value it cannot
 // store is the caller's to mend.
 [[noreturn]] void Refused(const std::string &what, int code) {
     if (code == IniError_OutOfMemory)
         throw std::bad_alloc();
     throw UsageError(what + ": " + Ini_GetErrorString(code));
+}
+
+// A document to change, with what writing it back would lose (unless
+// --force gives that up); found before any change renumbers its records.
+struct Changing {
+    Document document;
+    std::optional<std::string> loss;
+};
+
+Changing LoadToChange(const Place &place, const Options &options, IfMissing ifMissing = IfMissing::kReadAsEmpty) {
+    Changing changing{Load(place, options, ifMissing), std::nullopt};
+    if (!options.force)
+        changing.loss = FirstLoss(changing.document, options);
+    return changing;
+}
+
+// Puts a changed document back, unless the change changed nothing, or
+// writing would lose text of the file that the library does not read.
+void Finish(const Changing &changing, const std::string *before) {
+    if (std::optional<std::string> text = ChangedText(changing.document, before)) {
+        if (changing.loss)
+            throw Failure{kExitFailure, *changing.loss + "; writing would lose it (nothing changed; see check)"};
+        Write(changing.document, *text);
+    }
 }
 
 void PrintLine(const char *text) {
@@ -65,17 +87,18 @@ int Set(const Options &options) {
     // The value is checked before the file is read: a refused value leaves
     // even a missing file missing.
     PreparedValue value = PrepareValue(options, std::move(text));
-    Document document = Load(place, options, IfMissing::kReadAsEmpty);
-    std::string before = TextOf(document.ini.get());
-    if (int result = PutValue(document.ini.get(), section.c_str(), tag.c_str(), value); result < 0)
+    Changing changing = LoadToChange(place, options);
+    IniFile ini = changing.document.ini.get();
+    std::string before = TextOf(ini);
+    if (int result = PutValue(ini, section.c_str(), tag.c_str(), value); result < 0)
         Refused("[" + section + "] " + tag, result);
-    Store(document, &before);
+    Finish(changing, &before);
     return kExitDone;
 }
 
 int Del(const Options &options) {
-    Document document = LoadToChange(options);
-    IniFile ini = document.ini.get();
+    Changing changing = LoadToChange(PlaceOf(options.operands[0], options.registry, true), options);
+    IniFile ini = changing.document.ini.get();
     const char *section = options.operands[1].c_str();
     bool found = false;
     if (options.operands.size() == 3)
@@ -84,8 +107,8 @@ int Del(const Options &options) {
         while (Ini_RemoveSection(ini, section) == 1)
             found = true;
     // A pipe gets its text back also when nothing was removed.
-    if (found || document.place.kind == Place::kStandardStreams)
-        Store(document, nullptr);
+    if (found || changing.document.place.kind == Place::kStandardStreams)
+        Finish(changing, nullptr);
     return found ? kExitDone : kExitNothingFound;
 }
 
@@ -116,18 +139,18 @@ int Merge(const Options &options) {
     std::vector<Document> sources;
     for (std::size_t i = 1; i < options.operands.size(); ++i)
         sources.push_back(Load(PlaceOf(options.operands[i], false, false), options, IfMissing::kFail));
-    Document document = Load(place, options, IfMissing::kReadAsEmpty);
-    std::string before = TextOf(document.ini.get());
+    Changing changing = LoadToChange(place, options);
+    IniFile ini = changing.document.ini.get();
+    std::string before = TextOf(ini);
     for (const Document &source : sources)
-        if (int result = Ini_CopySection(source.ini.get(), nullptr, document.ini.get(), 0); result < 0)
+        if (int result = Ini_CopySection(source.ini.get(), nullptr, ini, 0); result < 0)
             throw LibraryError(source.place.name, result);
-    Store(document, &before);
+    Finish(changing, &before);
     return kExitDone;
 }
 
 int Fmt(const Options &options) {
-    Document document = Load(PlaceOf(options.operands[0], false, true), options, IfMissing::kFail);
-    Store(document, nullptr);
+    Finish(LoadToChange(PlaceOf(options.operands[0], false, true), options, IfMissing::kFail), nullptr);
     return kExitDone;
 }
 

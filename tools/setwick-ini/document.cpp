@@ -148,15 +148,19 @@ std::string TextOf(IniFile ini) {
     return text;
 }
 
-void Store(const Document &document, const std::string *before) {
-    const Place &place = document.place;
+std::optional<std::string> ChangedText(const Document &document, const std::string *before) {
     std::string text = TextOf(document.ini.get());
-    if (place.kind == Place::kStandardStreams) {
-        WriteOut(text);
-        return;
-    }
-    if ((before && *before == text) || (place.kind == Place::kFile && document.existed && document.bytes == text))
-        return;
+    Place::Kind kind = document.place.kind;
+    if (kind != Place::kStandardStreams &&
+        ((before && *before == text) || (kind == Place::kFile && document.existed && document.bytes == text)))
+        return std::nullopt;
+    return text;
+}
+
+void Write(const Document &document, const std::string &text) {
+    const Place &place = document.place;
+    if (place.kind == Place::kStandardStreams)
+        return WriteOut(text);
     int result = place.kind == Place::kKeyStore ? Ini_WriteToRegistry(document.ini.get(), place.root, place.key.c_str())
                                                 : Ini_WriteToFile(document.ini.get(), place.name.c_str());
     if (result < 0)

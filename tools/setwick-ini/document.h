@@ -5,6 +5,7 @@
 #include <setwick/ini.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,11 +50,16 @@ Document Load(const Place &place, const Options &options, IfMissing ifMissing);
 // The object's text as a file holds it: every line ended by CR LF.
 std::string TextOf(IniFile ini);
 
-// Puts a changed document back: onto standard output whatever happened, and
-// into its file or key unless that would leave it as it is: `before` is the
-// object's text before the change (null when the change lies in the layout
-// alone), and a file is left alone when the new text is the text it holds.
-void Store(const Document &document, const std::string *before);
+// The text to put the document back with, or nothing when that would leave
+// its file or key as it is: `before` is the object's text before the change
+// (null when the change lies in the layout alone), and a file is also left
+// alone when it holds the new text already.  Standard output always takes
+// the text.
+std::optional<std::string> ChangedText(const Document &document, const std::string *before);
+
+// Puts the document back: onto standard output, into its key, or into its
+// file through the library's safe replacement.
+void Write(const Document &document, const std::string &text);
 
 // All bytes of a file, or of standard input for "-".  Throws a Failure.
 std::string ReadBytes(const std::string &path);
