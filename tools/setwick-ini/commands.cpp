@@ -25,16 +25,20 @@ Document LoadToRead(const Options &options) {
     throw UsageError(what + ": " + Ini_GetErrorString(code));
 }
 
-// A document to change, with what writing it back would lose (unless
-// --force gives that up); found before any change renumbers its records.
+// A document to change, its text as the library writes it before the
+// change, and what writing it back would lose (unless --force gives that
+// up), found before any change renumbers its records.  A file that holds
+// the library's text already loses nothing.
 struct Changing {
     Document document;
+    std::string original;
     std::optional<std::string> loss;
 };
 
 Changing LoadToChange(const Place &place, const Options &options, IfMissing ifMissing = IfMissing::kReadAsEmpty) {
-    Changing changing{Load(place, options, ifMissing), std::nullopt};
-    if (!options.force)
+    Changing changing{Load(place, options, ifMissing), {}, std::nullopt};
+    changing.original = TextOf(changing.document.ini.get());
+    if (!options.force && changing.original != changing.document.bytes)
         changing.loss = FirstLoss(changing.document, options);
     return changing;
 }
@@ -89,10 +93,9 @@ int Set(const Options &options) {
     PreparedValue value = PrepareValue(options, std::move(text));
     Changing changing = LoadToChange(place, options);
     IniFile ini = changing.document.ini.get();
-    std::string before = TextOf(ini);
     if (int result = PutValue(ini, section.c_str(), tag.c_str(), value); result < 0)
         Refused("[" + section + "] " + tag, result);
-    Finish(changing, &before);
+    Finish(changing, &changing.original);
     return kExitDone;
 }
 
@@ -141,11 +144,10 @@ int Merge(const Options &options) {
         sources.push_back(Load(PlaceOf(options.operands[i], false, false), options, IfMissing::kFail));
     Changing changing = LoadToChange(place, options);
     IniFile ini = changing.document.ini.get();
-    std::string before = TextOf(ini);
     for (const Document &source : sources)
         if (int result = Ini_CopySection(source.ini.get(), nullptr, ini, 0); result < 0)
             throw LibraryError(source.place.name, result);
-    Finish(changing, &before);
+    Finish(changing, &changing.original);
     return kExitDone;
 }
 

@@ -185,7 +185,7 @@ int GetValue(IniFile ini, const char *section, const char *tag, const Options &o
     case ValueType::kBool: {
         int truth;
         if ((result = Ini_GetBoolean(ini, section, tag, &truth)) == 1)
-            *printed = truth ? "1" : "0";
+            printed->assign(1, truth ? '1' : '0');
         return result;
     }
     case ValueType::kData: {
