@@ -75,3 +75,12 @@ cmake --build "$work/cmake-c-static" >/dev/null
 "$work/cmake-c-static/consumer"
 expect_shared "$work/cmake-c-static/consumer" no
 echo "installed library consumed from C and C++ through pkg-config (shared, static) and find_package (both targets, the static one from C alone)"
+
+# The command-line tool runs from the prefix, with its manual page and its
+# bash completion beside it (the page only where pandoc could build it).
+if [[ -e "$build/tools" ]]; then
+  "$prefix/bin/setwick-ini" --version
+  [[ $(printf '[s]\nk = 1\n' | "$prefix/bin/setwick-ini" get - s k) == 1 ]]
+  test -f "$prefix/share/bash-completion/completions/setwick-ini"
+  if command -v pandoc >/dev/null; then test -f "$prefix/share/man/man1/setwick-ini.1"; fi
+fi

@@ -116,26 +116,23 @@ Document Load(const Place &place, const Options &options, IfMissing ifMissing) {
     int result;
     if (place.kind == Place::kKeyStore) {
         result = Ini_ReadFromRegistry(document.ini.get(), place.root, place.key.c_str());
-        if (result == IniError_NotFound && ifMissing == IfMissing::kReadAsEmpty) {
+        if (result == IniError_NotFound && ifMissing == IfMissing::kReadAsEmpty)
             document.existed = false;
-            return document;
-        }
     } else {
         result = ReadFile(place.kind == Place::kFile ? place.name : "-", &document.bytes);
-        if (result == kMissing) {
-            if (ifMissing == IfMissing::kReadAsEmpty) {
-                document.existed = false;
-                return document;
-            }
+        if (result == kMissing && ifMissing == IfMissing::kReadAsEmpty)
+            document.existed = false;
+        else if (result == kMissing)
             result = IniError_FileNotOpenedForReading;
-        }
         if (result == 0) {
             TextLines lines(document.bytes);
             result = Ini_ReadGeneric(document.ini.get(), TextLines::ReadLine, lines.Get());
         }
     }
-    if (result < 0)
+    // A missing file or key read as empty is no failure.
+    if (result < 0 && document.existed)
         throw LibraryError(place.name, result);
+    // Sorted from now on: what a change adds goes in name order too.
     if (options.sorted)
         Ini_Sort(document.ini.get());
     return document;
@@ -143,8 +140,9 @@ Document Load(const Place &place, const Options &options, IfMissing ifMissing) {
 
 std::string TextOf(IniFile ini) {
     std::string text;
-    if (int result = Ini_WriteGeneric(ini, AppendLine, &text); result < 0)
-        throw LibraryError("-", result);
+    // Only the line function can fail, when the text outgrows memory.
+    if (Ini_WriteGeneric(ini, AppendLine, &text) < 0)
+        throw std::bad_alloc();
     return text;
 }
 

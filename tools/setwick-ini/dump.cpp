@@ -32,8 +32,8 @@ std::string Printed(const char *stored, bool raw) {
     return decoded;
 }
 
-// Calls `visit(sectionName, sectionLine, item)` for every item, in order;
-// `section(name, line, count)` first for every section.
+// Walks the object in order: `section(name, line, numberOfItems)` for each
+// section, then `visit(sectionName, item, position)` for each of its items.
 template <typename SectionVisit, typename ItemVisit> void Walk(IniFile ini, SectionVisit section, ItemVisit visit) {
     const char *name;
     int line, count;
