@@ -65,45 +65,23 @@ LocalText::~LocalText() {
         iconv_close(toUtf8_);
 }
 
-bool LocalText::Valid(std::string_view text, bool cut) {
-    if (utf8_) {
-        auto bytes = reinterpret_cast<const unsigned char *>(text.data());
-        for (std::size_t at = 0; at < text.size();) {
-            int length = Utf8Length(bytes + at, text.size() - at);
-            if (length <= 0)
-                return length < 0 && cut;
-            at += static_cast<std::size_t>(length);
-        }
-        return true;
-    }
-    if (toUtf8_ == kNoConverter)
-        return true;
-    iconv(toUtf8_, nullptr, nullptr, nullptr, nullptr);
-    char *in = const_cast<char *>(text.data());
-    std::size_t inLeft = text.size();
-    while (inLeft > 0) {
-        char out[1024];
-        char *outNext = out;
-        std::size_t outLeft = sizeof out;
-        if (iconv(toUtf8_, &in, &inLeft, &outNext, &outLeft) == static_cast<std::size_t>(-1) && errno != E2BIG)
-            return errno == EINVAL && cut;
-    }
-    return true;
-}
-
-std::string LocalText::ToUtf8(std::string_view text) {
-    std::string converted;
+LocalText::Conversion LocalText::Convert(std::string_view text) {
+    Conversion conversion;
+    std::string &converted = conversion.text;
     if (toUtf8_ == kNoConverter) {
         auto bytes = reinterpret_cast<const unsigned char *>(text.data());
         for (std::size_t at = 0; at < text.size();) {
             int length = Utf8Length(bytes + at, text.size() - at);
-            if (length > 0)
+            if (length > 0) {
                 converted.append(text.substr(at, static_cast<std::size_t>(length)));
-            else
-                converted += kReplacement;
-            at += length > 0 ? static_cast<std::size_t>(length) : 1;
+                at += static_cast<std::size_t>(length);
+                continue;
+            }
+            (length < 0 ? conversion.endsInside : conversion.invalid) = true;
+            converted += kReplacement;
+            ++at;
         }
-        return converted;
+        return conversion;
     }
     iconv(toUtf8_, nullptr, nullptr, nullptr, nullptr);
     char *in = const_cast<char *>(text.data());
@@ -117,11 +95,22 @@ std::string LocalText::ToUtf8(std::string_view text) {
         converted.append(out, static_cast<std::size_t>(outNext - out));
         if (result != static_cast<std::size_t>(-1) || error == E2BIG)
             continue;
-        // A byte that starts no character stands for one replacement.
+        // A byte that starts no character stands for one replacement; the
+        // converter says EINVAL only for a character cut short at the end.
+        (error == EINVAL ? conversion.endsInside : conversion.invalid) = true;
         converted += kReplacement;
         ++in;
         --inLeft;
         iconv(toUtf8_, nullptr, nullptr, nullptr, nullptr);
     }
-    return converted;
+    return conversion;
 }
+
+bool LocalText::Valid(std::string_view text, bool cut) {
+    if (name_.empty())
+        return true;
+    Conversion conversion = Convert(text);
+    return !conversion.invalid && (cut || !conversion.endsInside);
+}
+
+std::string LocalText::ToUtf8(std::string_view text) { return Convert(text).text; }

@@ -29,6 +29,13 @@ class LocalText {
     std::string ToUtf8(std::string_view text);
 
   private:
+    struct Conversion {
+        std::string text;
+        bool invalid = false;    // a byte started no character
+        bool endsInside = false; // the text ends inside a character
+    };
+    Conversion Convert(std::string_view text);
+
     std::string name_;
     bool utf8_ = false;
     iconv_t toUtf8_ = reinterpret_cast<iconv_t>(-1);

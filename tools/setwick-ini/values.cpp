@@ -55,6 +55,17 @@ std::string Shortest(double value) {
     return text;
 }
 
+// A typed get whose value is printed in the form `format` gives it.
+template <typename T, typename Format>
+int GetTyped(int (*get)(IniFile, const char *, const char *, T *), IniFile ini, const char *section, const char *tag,
+             std::string *printed, Format format) {
+    T value;
+    int result = get(ini, section, tag, &value);
+    if (result == 1)
+        *printed = format(value);
+    return result;
+}
+
 int ReadValue(const std::string &text, PreparedValue *value) {
     switch (value->type) {
     case ValueType::kString:
@@ -141,62 +152,34 @@ int PutValue(IniFile ini, const char *section, const char *tag, const PreparedVa
 }
 
 int GetValue(IniFile ini, const char *section, const char *tag, const Options &options, std::string *printed) {
-    int result = 0;
+    auto decimal = [](auto number) { return std::to_string(number); };
     switch (options.type) {
     case ValueType::kString: {
         char *copy = nullptr;
-        result =
+        int result =
             options.raw ? Ini_GetRawStringCopy(ini, section, tag, &copy) : Ini_GetStringCopy(ini, section, tag, &copy);
         std::unique_ptr<char, FreeDeleter> owned(copy);
         if (result == 1)
             *printed = copy;
         return result;
     }
-    case ValueType::kInt: {
-        int number;
-        if ((result = Ini_GetInt(ini, section, tag, &number)) == 1)
-            *printed = std::to_string(number);
-        return result;
-    }
-    case ValueType::kUInt: {
-        unsigned number;
-        if ((result = Ini_GetUInt(ini, section, tag, &number)) == 1)
-            *printed = std::to_string(number);
-        return result;
-    }
-    case ValueType::kInt64: {
-        long long number;
-        if ((result = Ini_GetInt64(ini, section, tag, &number)) == 1)
-            *printed = std::to_string(number);
-        return result;
-    }
-    case ValueType::kUInt64: {
-        unsigned long long number;
-        if ((result = Ini_GetUInt64(ini, section, tag, &number)) == 1)
-            *printed = std::to_string(number);
-        return result;
-    }
-    case ValueType::kDouble: {
-        double number;
-        if ((result = Ini_GetDouble(ini, section, tag, &number)) == 1)
-            *printed = Shortest(number);
-        return result;
-    }
-    case ValueType::kBool: {
-        int truth;
-        if ((result = Ini_GetBoolean(ini, section, tag, &truth)) == 1)
-            printed->assign(1, truth ? '1' : '0');
-        return result;
-    }
+    case ValueType::kInt: return GetTyped(Ini_GetInt, ini, section, tag, printed, decimal);
+    case ValueType::kUInt: return GetTyped(Ini_GetUInt, ini, section, tag, printed, decimal);
+    case ValueType::kInt64: return GetTyped(Ini_GetInt64, ini, section, tag, printed, decimal);
+    case ValueType::kUInt64: return GetTyped(Ini_GetUInt64, ini, section, tag, printed, decimal);
+    case ValueType::kDouble: return GetTyped(Ini_GetDouble, ini, section, tag, printed, Shortest);
+    case ValueType::kBool:
+        return GetTyped(Ini_GetBoolean, ini, section, tag, printed,
+                        [](int truth) { return std::string(1, truth ? '1' : '0'); });
     case ValueType::kData: {
         unsigned char *data = nullptr;
         long size = 0;
-        result = Ini_GetData(ini, section, tag, &data, &size);
+        int result = Ini_GetData(ini, section, tag, &data, &size);
         std::unique_ptr<unsigned char, FreeDeleter> owned(data);
         if (result == 1)
             printed->assign(reinterpret_cast<const char *>(data), data ? static_cast<std::size_t>(size) : 0);
         return result;
     }
     }
-    return result;
+    return IniError_NullArgument;
 }
