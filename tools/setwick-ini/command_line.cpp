@@ -32,7 +32,7 @@ const CommandInfo kCommands[] = {
      "Prints the value of TAG in SECTION and a newline, its escapes (\\n, \\t, \\r,\n"
      "\\\", \\\\, \\xNN) decoded unless --raw is given.  Exit status 1 when the item is\n"
      "missing (or blank, with --type) and no --default is given.\n"},
-    {Command::kSet, "set", "FILE SECTION TAG VALUE", 3, 4, "put the value (file and section created when missing)",
+    {Command::kSet, "set", "FILE SECTION TAG VALUE", 3, 4, "put the value, making file and section",
      "Puts VALUE under TAG in SECTION, escaping line breaks, tabs, quotes,\n"
      "backslashes and other control characters unless --raw is given.  The file\n"
      "and the section are made when missing; an item of that tag keeps its place\n"
@@ -43,10 +43,10 @@ const CommandInfo kCommands[] = {
      "that name.  Exit status 1, and nothing changed, when there is none.\n"},
     {Command::kSections, "sections", "FILE", 1, 1, "section names, one a line, in file order",
      "Prints the name of every section, one a line, in file order.\n"},
-    {Command::kTags, "tags", "FILE SECTION", 2, 2, "tags of a section, one a line, in file order",
+    {Command::kTags, "tags", "FILE SECTION", 2, 2, "tags of a section, one a line",
      "Prints the tag of every item of SECTION, one a line, in file order.  Exit\n"
      "status 1 when there is no such section.\n"},
-    {Command::kDump, "dump", "FILE", 1, 1, "every item: --format ini (default), lines, sh or json",
+    {Command::kDump, "dump", "FILE", 1, 1, "every item as ini, lines, sh or json",
      "Prints every item, values decoded unless --raw is given:\n"
      "  ini    the text in the library's layout (values as stored)\n"
      "  lines  \"[section] tag = value\", one item a line\n"
@@ -55,13 +55,13 @@ const CommandInfo kCommands[] = {
      "         only the item a get finds is printed for a section and tag\n"
      "  json   an array of sections in file order, each with its name, line and\n"
      "         items (tag, value, line, quoted); duplicates are kept\n"},
-    {Command::kMerge, "merge", "FILE SOURCE...", 2, -1, "copy every section of each SOURCE into FILE",
+    {Command::kMerge, "merge", "FILE SOURCE...", 2, -1, "copy the sections of each SOURCE into FILE",
      "Copies every section of each SOURCE, in turn, into FILE (made when\n"
      "missing); tags present in both take SOURCE's value, and other items stay.\n"},
     {Command::kFmt, "fmt", "FILE", 1, 1, "rewrite FILE in the library's layout",
      "Rewrites FILE in the library's layout: one item a line as \"tag = value\",\n"
      "an empty line after each section, CR LF line ends.\n"},
-    {Command::kCheck, "check", "FILE", 1, 1, "report problems, one a line as FILE:LINE: message",
+    {Command::kCheck, "check", "FILE", 1, 1, "report problems as FILE:LINE: message",
      "Reports what reading FILE loses or would surprise its author, one problem a\n"
      "line as FILE:LINE: message on standard output: duplicate sections and tags,\n"
      "lines that are neither comment, header nor item, text before the first\n"
@@ -124,8 +124,7 @@ std::string TokenNamed(const char *option, const std::string &text) {
 }
 
 const OptionInfo kOptions[] = {
-    {"raw", nullptr, kValues | Bit(Command::kDump),
-     "the stored text: escapes neither decoded (get, dump) nor made (set)",
+    {"raw", nullptr, kValues | Bit(Command::kDump), "stored text: escapes not decoded (get, dump) or made (set)",
      [](Options &o, const std::string &) { o.raw = true; }},
     {"type", "TYPE", kValues, "int, uint, int64, uint64, double, bool or data (see Types)",
      [](Options &o, const std::string &v) { o.type = TypeNamed(v); }},
@@ -135,13 +134,12 @@ const OptionInfo kOptions[] = {
      [](Options &o, const std::string &v) { o.format = FormatNamed(v); }},
     {"sorted", nullptr, kWriting | Bit(Command::kDump) | Bit(Command::kSections) | Bit(Command::kTags),
      "sections and items in name order", [](Options &o, const std::string &) { o.sorted = true; }},
-    {"max-line", "N", kWriting | Bit(Command::kDump),
-     "values longer than N bytes go over numbered lines (0 to 1024; 0: never; default 80)",
+    {"max-line", "N", kWriting | Bit(Command::kDump), "split values over N bytes (0 to 1024; 0: never; default 80)",
      [](Options &o, const std::string &v) { o.maxLine = MaxLineNamed(v); }},
     {"no-quotes", nullptr, Bit(Command::kSet) | Bit(Command::kMerge),
      "write the values this command puts without double quotes",
      [](Options &o, const std::string &) { o.noQuotes = true; }},
-    {"force", nullptr, kWriting, "write even when that loses lines the library does not read (see check)",
+    {"force", nullptr, kWriting, "write even if lines the library does not read are lost",
      [](Options &o, const std::string &) { o.force = true; }},
     {"separator", "S", kAll, "token between tag and value (default =)",
      [](Options &o, const std::string &v) { o.tokens.separator = TokenNamed("--separator", v); }},
