@@ -82,16 +82,8 @@ int ReadValue(const std::string &text, PreparedValue *value) {
         value->unsignedInteger = number;
         return result;
     }
-    case ValueType::kInt64: {
-        int result = ReadTyped(text, Ini_GetInt64, &value->integer);
-        value->text = std::to_string(value->integer);
-        return result;
-    }
-    case ValueType::kUInt64: {
-        int result = ReadTyped(text, Ini_GetUInt64, &value->unsignedInteger);
-        value->text = std::to_string(value->unsignedInteger);
-        return result;
-    }
+    case ValueType::kInt64: return ReadTyped(text, Ini_GetInt64, &value->integer);
+    case ValueType::kUInt64: return ReadTyped(text, Ini_GetUInt64, &value->unsignedInteger);
     case ValueType::kDouble: return ReadTyped(text, Ini_GetDouble, &value->real);
     case ValueType::kBool: {
         // Besides the words the library reads, the 1 and 0 that get prints.
@@ -106,15 +98,6 @@ int ReadValue(const std::string &text, PreparedValue *value) {
     }
     }
     return 1;
-}
-
-// The typed puts write numbers without quotes; the library has no put for
-// 64-bit integers, so their text goes in raw with quoting off meanwhile.
-int PutUnquoted(IniFile ini, const char *section, const char *tag, const std::string &text) {
-    int quotes = Ini_SetAddQuotesToStrings(ini, 0);
-    int result = Ini_PutRawString(ini, section, tag, text.c_str());
-    Ini_SetAddQuotesToStrings(ini, quotes);
-    return result;
 }
 
 } // namespace
@@ -140,8 +123,8 @@ int PutValue(IniFile ini, const char *section, const char *tag, const PreparedVa
                          : Ini_PutString(ini, section, tag, value.text.c_str());
     case ValueType::kInt: return Ini_PutInt(ini, section, tag, static_cast<int>(value.integer));
     case ValueType::kUInt: return Ini_PutUInt(ini, section, tag, static_cast<unsigned>(value.unsignedInteger));
-    case ValueType::kInt64:
-    case ValueType::kUInt64: return PutUnquoted(ini, section, tag, value.text);
+    case ValueType::kInt64: return Ini_PutInt64(ini, section, tag, value.integer);
+    case ValueType::kUInt64: return Ini_PutUInt64(ini, section, tag, value.unsignedInteger);
     case ValueType::kDouble: return Ini_PutDouble(ini, section, tag, value.real);
     case ValueType::kBool: return Ini_PutBoolean(ini, section, tag, static_cast<int>(value.integer));
     case ValueType::kData:

@@ -12,7 +12,7 @@
 struct PreparedValue {
     ValueType type = ValueType::kString;
     bool raw = false;
-    std::string text; // strings and 64-bit integers as stored; data bytes
+    std::string text; // strings; data bytes
     long long integer = 0;
     unsigned long long unsignedInteger = 0;
     double real = 0;
