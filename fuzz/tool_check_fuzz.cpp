@@ -23,16 +23,6 @@ void Check(bool condition) {
         __builtin_trap();
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The number of a piece of a value over several lines ("tag Line0002"), -1
 // for any other tag.  The rewrite joins the pieces into one item under the
 // tag before " Line".

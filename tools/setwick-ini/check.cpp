@@ -29,16 +29,6 @@ constexpr std::string_view kPieceMark = " Line";
 constexpr char kNeither[] = "line is neither comment, header nor item";
 constexpr char kInvalidHeader[] = "section header is not valid";
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // A line as the reader classifies it.
 struct Line {
     enum Kind { kBlank, kComment, kHeader, kItem, kOther };

@@ -10,6 +10,17 @@
 #include <string_view>
 #include <type_traits>
 
+// The white space the library's reader trims around names and values.
+inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 class TextLines {
   public:
     explicit TextLines(std::string_view text) : rest_(text), lines_(LineFile_New(Deliver, this)) {
