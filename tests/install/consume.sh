@@ -76,9 +76,10 @@ cmake --build "$work/cmake-c-static" >/dev/null
 expect_shared "$work/cmake-c-static/consumer" no
 echo "installed library consumed from C and C++ through pkg-config (shared, static) and find_package (both targets, the static one from C alone)"
 
-# The command-line tool runs from the prefix, with its manual page and its
-# bash completion beside it (the page only where pandoc could build it).
-if [[ -e "$build/tools" ]]; then
+# The command-line tool, where the build tree made it, runs from the prefix,
+# with its manual page and its bash completion beside it (the page only
+# where pandoc could build it).
+if [[ -n $build && -e $build/tools ]]; then
   "$prefix/bin/setwick-ini" --version
   [[ $(printf '[s]\nk = 1\n' | "$prefix/bin/setwick-ini" get - s k) == 1 ]]
   test -f "$prefix/share/bash-completion/completions/setwick-ini"
