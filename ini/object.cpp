@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
+#include "toolbox/private_copy.h"
 
 namespace ini {
 
@@ -157,9 +158,13 @@ int ReplaceItemsOfTag(IniSection *section, const char *tag, const char *value, i
         return 0;
     if (!RenewItem(first, tag, value, quoted))
         return IniError_OutOfMemory;
-    if (items.MayHoldSeveral(tag))
+    // The caller's tag may be the text of a record freed from here on (the
+    // old text of the renewed item, or another item of the tag): the search
+    // goes on with the renewed item's own copy, a name equal to it.
+    const char *name = first->tag;
+    if (items.MayHoldSeveral(name))
         for (int position = items.Count(); position >= 1; --position)
-            if (items.At(position) != first && toolbox::NamesEqual(items.At(position)->tag, tag))
+            if (items.At(position) != first && toolbox::NamesEqual(items.At(position)->tag, name))
                 DisposeItem(items.RemoveAt(position));
     return 1;
 }
@@ -322,5 +327,10 @@ int Ini_RemoveItem(IniFile ini, const char *section, const char *tag) {
     IniSection *found = LookupSection(ini, section);
     if (!found)
         return 0;
-    return RemoveItemsOfTag(found, tag) ? 1 : 0;
+    // The tag may be the text of one of the items removed, and each search
+    // after the first removal still reads it.
+    toolbox::PrivateCopy name(tag);
+    if (name.OutOfMemory())
+        return IniError_OutOfMemory;
+    return RemoveItemsOfTag(found, name.Get()) ? 1 : 0;
 }

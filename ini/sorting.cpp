@@ -1,8 +1,8 @@
 // Sorting: keeping the lists themselves in name order, or leaving them in
 // their own order and building name-ordered indexes for lookups.
 #include "model.h"
-#include "toolbox/memory.h"
 #include "toolbox/names.h"
+#include "toolbox/private_copy.h"
 
 void Ini_Sort(IniFile ini) {
     if (!ini)
@@ -70,22 +70,6 @@ int CopyItems(IniFile source, const char *name, IniFile destination, const char 
     return 0;
 }
 
-// A caller's name may be the storage of a section that an overwrite removes
-// (a name handed out by Ini_NthSectionName); the copy holds it for the call.
-class HeldName {
-  public:
-    explicit HeldName(const char *name) : copy_(name ? toolbox::CopyText(name) : nullptr), missing_(name && !copy_) {}
-    HeldName(const HeldName &) = delete;
-    HeldName &operator=(const HeldName &) = delete;
-    ~HeldName() { toolbox::Release(copy_); }
-    const char *Get() const { return copy_; }
-    bool OutOfMemory() const { return missing_; }
-
-  private:
-    char *copy_;
-    bool missing_;
-};
-
 } // namespace
 
 int Ini_CopySection(IniFile source, const char *section, IniFile destination, int overwrite) {
@@ -93,7 +77,9 @@ int Ini_CopySection(IniFile source, const char *section, IniFile destination, in
         return 0;
     if (!source || !destination)
         return IniError_NullArgument;
-    HeldName wanted(overwrite ? section : nullptr);
+    // A caller's name may be the text of a section that an overwrite
+    // removes (a name handed out by Ini_NthSectionName).
+    toolbox::PrivateCopy wanted(overwrite ? section : nullptr);
     if (wanted.OutOfMemory())
         return IniError_OutOfMemory;
     if (overwrite)
@@ -126,7 +112,7 @@ int Ini_CopySectionEx(IniFile source, const char *section, IniFile destination, 
         return CopyItems(source, name, destination, newSection);
     if (source == destination && toolbox::NamesEqual(newSection, name))
         return 0;
-    HeldName target(newSection);
+    toolbox::PrivateCopy target(newSection);
     if (target.OutOfMemory())
         return IniError_OutOfMemory;
     Ini_RemoveSection(destination, target.Get());

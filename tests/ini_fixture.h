@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,4 +67,21 @@ inline void ExpectConsistent(IniFile ini) {
     ExpectConsistent(ini->sections);
     for (void *section : ini->sections.list)
         ExpectConsistent(static_cast<IniSection *>(section)->items);
+}
+
+// Everything an object holds, as text: a snapshot to compare two objects.
+inline std::string Dump(IniFile ini) {
+    std::ostringstream out;
+    auto text = [](const char *s) { return s ? testing::PrintToString(std::string(s)) : std::string("-"); };
+    out << "head " << text(ini->headComment) << " tail " << text(ini->tailComment) << "\n";
+    for (void *s : ini->sections.list) {
+        auto section = static_cast<IniSection *>(s);
+        out << "[" << section->name << "] line " << section->line << " " << text(section->comment) << "\n";
+        for (void *i : section->items.list) {
+            auto item = static_cast<IniItem *>(i);
+            out << "  " << item->tag << "=" << item->value << " q" << item->quoted << " line " << item->line << " "
+                << text(item->comment) << "\n";
+        }
+    }
+    return out.str();
 }

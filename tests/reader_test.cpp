@@ -56,23 +56,6 @@ struct LineList {
     }
 };
 
-// Everything the reader stores, as text: a snapshot to compare two objects.
-std::string Dump(IniFile ini) {
-    std::ostringstream out;
-    auto text = [](const char *s) { return s ? testing::PrintToString(std::string(s)) : "-"s; };
-    out << "head " << text(ini->headComment) << " tail " << text(ini->tailComment) << "\n";
-    for (void *s : ini->sections.list) {
-        auto section = static_cast<IniSection *>(s);
-        out << "[" << section->name << "] line " << section->line << " " << text(section->comment) << "\n";
-        for (void *i : section->items.list) {
-            auto item = static_cast<IniItem *>(i);
-            out << "  " << item->tag << "=" << item->value << " q" << item->quoted << " line " << item->line << " "
-                << text(item->comment) << "\n";
-        }
-    }
-    return out.str();
-}
-
 } // namespace
 
 TEST(Reader, SectionsItemsAndLineNumbers) {

@@ -22,6 +22,9 @@
  *     are borrowed from the object: never freed or changed by the caller.
  *     Texts from the *Copy getters and blocks from Ini_GetData are the
  *     caller's, released with free().
+ *   - A borrowed text may be passed straight back into any call on the same
+ *     object, even one that frees or replaces the record it lives in: every
+ *     call behaves as if it had been given a private copy.
  *   - A successful item lookup (Ini_ItemExists and every get that finds its
  *     item) sets the line reported by Ini_LineOfLastAccess.
  *   - An object belongs to one thread at a time: even lookups update it.
@@ -149,7 +152,8 @@ int Ini_RemoveSection(IniFile ini, const char *section);
 
 /* Removes every item of the tag from the section a lookup finds; their texts
    become invalid.  1 when any was removed, else 0 (also for a null
-   object). */
+   object); -12 when a tag of 256 bytes or more cannot be copied for the
+   call. */
 int Ini_RemoveItem(IniFile ini, const char *section, const char *tag);
 
 /* The section at a position of the object, without a lookup by name, so that
