@@ -47,18 +47,15 @@ void Check(bool condition) {
 }
 
 // No white space before or after the name; in multi-byte mode a lead byte
-// and whatever byte follows it are one character, never white space.
+// and its trail byte are one character, never white space.
 void CheckName(const char *name) {
     std::size_t length = std::strlen(name);
     Check(length > 0 && length <= 255);
     Check(!toolbox::IsSpace(static_cast<unsigned char>(name[0])));
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        last = i;
-        if (platform::IsMultiByte() && platform::IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < length)
-            ++i;
-    }
-    Check(last + 1 < length || !toolbox::IsSpace(static_cast<unsigned char>(name[last])));
+    const char *last = name;
+    for (const char *p = name; *p; p += platform::CharacterLength(p))
+        last = p;
+    Check(platform::CharacterLength(last) == 2 || !toolbox::IsSpace(static_cast<unsigned char>(*last)));
 }
 
 template <typename Record> void CheckList(const NamedList<Record> &named) {

@@ -16,13 +16,15 @@ IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std
     toolbox::Span trimmed = toolbox::TrimSpace(tag, tagLength);
     int quoted = 0;
     if (stripQuotes && valueLength > 1 && value[0] == '"' && value[valueLength - 1] == '"') {
-        // In multi-byte mode the closing quote must be a character of its
-        // own, not the trail byte of a double-byte character.
-        bool closingIsTrail = false;
-        if (platform::IsMultiByte())
-            for (std::size_t i = 0; i < valueLength; ++i)
-                if (platform::IsLeadByte(static_cast<unsigned char>(value[i])) && ++i == valueLength - 1)
-                    closingIsTrail = true;
+        // The closing quote must be a character of its own, not the trail
+        // byte of a double-byte character, in a code page where a quote can
+        // be one.
+        const char *end = value + valueLength;
+        const char *last = end - 1;
+        if (platform::CodePage().trail[static_cast<unsigned char>('"')])
+            for (const char *p = value; p < end; p += platform::CharacterLength(p, end))
+                last = p;
+        bool closingIsTrail = last != end - 1;
         if (!closingIsTrail) {
             ++value;
             valueLength -= 2;

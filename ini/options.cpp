@@ -12,15 +12,11 @@ namespace {
 // the first byte of a double-byte character; returns the length stored.
 int CopyToken(char (&field)[8], const char *token) {
     std::size_t length = 0;
-    while (length < 7 && token[length]) {
-        auto byte = static_cast<unsigned char>(token[length]);
-        if (platform::IsMultiByte() && platform::IsLeadByte(byte)) {
-            if (length + 2 > 7 || token[length + 1] == '\0')
-                break;
-            length += 2;
-        } else {
-            ++length;
-        }
+    while (token[length]) {
+        auto width = static_cast<std::size_t>(platform::CharacterLength(token + length));
+        if (length + width > 7)
+            break;
+        length += width;
     }
     std::memcpy(field, token, length);
     field[length] = '\0';

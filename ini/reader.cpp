@@ -27,7 +27,7 @@ using ini::kPieceMarkLength;
 using NextLine = int (*)(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber);
 
 inline bool IsLead(const char *p, const char *end, bool multiByte) {
-    return multiByte && platform::IsLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end;
+    return multiByte && platform::CharacterLength(p, end) == 2;
 }
 
 // The text without white space before and after it.  Single-byte text is

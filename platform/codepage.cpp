@@ -11,21 +11,37 @@ namespace platform {
 
 namespace {
 
+// The lead and trail byte ranges of the four double-byte code pages.
 LeadByteTable MakeTable(int codePage) {
     LeadByteTable table{};
     table.codePage = codePage;
-    auto mark = [&table](int first, int last) {
+    auto mark = [](bool(&bytes)[256], int first, int last) {
         for (int b = first; b <= last; ++b)
-            table.lead[b] = true;
+            bytes[b] = true;
     };
     switch (codePage) {
     case 932:
-        mark(0x81, 0x9F);
-        mark(0xE0, 0xFC);
+        mark(table.lead, 0x81, 0x9F);
+        mark(table.lead, 0xE0, 0xFC);
+        mark(table.trail, 0x40, 0x7E);
+        mark(table.trail, 0x80, 0xFC);
         break;
     case 936:
+        mark(table.lead, 0x81, 0xFE);
+        mark(table.trail, 0x40, 0x7E);
+        mark(table.trail, 0x80, 0xFE);
+        break;
     case 949:
-    case 950: mark(0x81, 0xFE); break;
+        mark(table.lead, 0x81, 0xFE);
+        mark(table.trail, 0x41, 0x5A);
+        mark(table.trail, 0x61, 0x7A);
+        mark(table.trail, 0x81, 0xFE);
+        break;
+    case 950:
+        mark(table.lead, 0x81, 0xFE);
+        mark(table.trail, 0x40, 0x7E);
+        mark(table.trail, 0xA1, 0xFE);
+        break;
     default: table.codePage = 0; return table;
     }
     table.multiByte = true;
@@ -74,5 +90,10 @@ const LeadByteTable &InitCodePage() {
 }
 
 } // namespace detail
+
+void UseCodePage(int codePage) {
+    detail::InitCodePage();
+    detail::codePage = MakeTable(codePage);
+}
 
 } // namespace platform

@@ -13,9 +13,29 @@
 namespace platform {
 
 struct LeadByteTable {
-    bool multiByte; // any lead bytes at all
-    int codePage;   // 932, 936, 949, 950, or 0 when the mode is off
-    bool lead[256]; // lead[b]: byte b opens a double-byte character
+    bool multiByte;  // any lead bytes at all
+    int codePage;    // 932, 936, 949, 950, or 0 when the mode is off
+    bool lead[256];  // lead[b]: byte b opens a double-byte character
+    bool trail[256]; // trail[b]: byte b can close one
+
+    // The one rule every scanner of text follows, so that escaping, trimming,
+    // cutting, comparing, writing and reading always agree on where a
+    // character ends: a lead byte and the byte after it are one character
+    // when that byte can be a trail byte of the code page; any other byte,
+    // a lead byte before a byte that cannot follow it (a control byte, the
+    // terminator) among them, is a character by itself.
+    //
+    // The width in bytes, 1 or 2, of the character at `p` in a terminated
+    // text (p[0] not the terminator).
+    int CharacterLength(const char *p) const {
+        auto b = reinterpret_cast<const unsigned char *>(p);
+        return lead[b[0]] && trail[b[1]] ? 2 : 1;
+    }
+    // The same in a text that ends at `end` (p before end).
+    int CharacterLength(const char *p, const char *end) const {
+        auto b = reinterpret_cast<const unsigned char *>(p);
+        return lead[b[0]] && end - p > 1 && trail[b[1]] ? 2 : 1;
+    }
 };
 
 namespace detail {
@@ -31,5 +51,12 @@ inline const LeadByteTable &CodePage() {
 }
 inline bool IsMultiByte() { return CodePage().multiByte; }
 inline bool IsLeadByte(unsigned char byte) { return CodePage().lead[byte]; }
+inline int CharacterLength(const char *p) { return CodePage().CharacterLength(p); }
+inline int CharacterLength(const char *p, const char *end) { return CodePage().CharacterLength(p, end); }
+
+// For tests and fuzz targets only: switches the whole process to the code
+// page (932, 936, 949, 950, or any other number for single-byte mode).  No
+// other thread may use the library meanwhile.
+void UseCodePage(int codePage);
 
 } // namespace platform

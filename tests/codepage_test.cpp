@@ -88,3 +88,29 @@ TEST(MultiByteCodePage, LeadBytesOf932) {
     EXPECT_FALSE(platform::IsLeadByte(0xFD));
     EXPECT_FALSE(platform::IsLeadByte('A'));
 }
+
+// A lead byte pairs only with a byte that can be a trail byte of its code
+// page; before any other byte it is a character by itself.
+TEST(CodePage, ALeadBytePairsOnlyWithATrailByteOfItsCodePage) {
+    struct Case {
+        int codePage;
+        const char *text;
+        int length;
+    } cases[] = {
+        {932, "\x81\x40", 2}, {932, "\x81\x7E", 2}, {932, "\x81\x7F", 1},  {932, "\x81\x80", 2}, {932, "\x81\xFC", 2},
+        {932, "\x81\xFD", 1}, {932, "\x81\x3F", 1}, {932, "\x81\n", 1},    {932, "\x81\r", 1},   {932, "\x81\"", 1},
+        {932, "\x81", 1},     {932, "\xA0\x40", 1}, {936, "\x81\x40", 2},  {936, "\xFE\xFE", 2}, {936, "\x81\x7F", 1},
+        {936, "\x81\xFF", 1}, {936, "\x81\t", 1},   {949, "\x81\x41", 2},  {949, "\x81\x5A", 2}, {949, "\x81\x5C", 1},
+        {949, "\x81\x61", 2}, {949, "\x81\x7A", 2}, {949, "\x81\x7B", 1},  {949, "\x81\x80", 1}, {949, "\x81\x81", 2},
+        {949, "\x81\x40", 1}, {950, "\x81\x40", 2}, {950, "\x81\x7E", 2},  {950, "\x81\x80", 1}, {950, "\x81\xA0", 1},
+        {950, "\x81\xA1", 2}, {950, "\xFE\xFE", 2}, {1252, "\x81\x40", 1},
+    };
+    for (const Case &c : cases) {
+        ScopedCodePage codePage(c.codePage);
+        SCOPED_TRACE(std::to_string(c.codePage) + ": " + testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(platform::CharacterLength(c.text), c.length);
+        EXPECT_EQ(platform::CharacterLength(c.text, c.text + std::string(c.text).size()), c.length);
+        // A text that ends after the lead byte holds no pair.
+        EXPECT_EQ(platform::CharacterLength(c.text, c.text + 1), 1);
+    }
+}

@@ -123,16 +123,31 @@ TEST(BoundedCopy, CutsToTheBufferAndAlwaysTerminates) {
 TEST(MultiByteEscaping, NeverSplitsOrEscapesADoubleByteCharacter) {
     REQUIRE_CODEPAGE_932();
     EXPECT_EQ(Escape("\x81\x5C"), "\x81\x5C");
-    EXPECT_EQ(Escape("a\x81\x5C\t\x82\x22"), "a\x81\x5C\\t\x82\x22");
+    // 0x22 is no trail byte: 0x82 before it is a byte of its own.
+    EXPECT_EQ(Escape("a\x81\x5C\t\x82\x22"), "a\x81\x5C\\t\\x82\\\"");
     EXPECT_EQ(Unescape("\x81\x5Cn"), "\x81\x5Cn");
     EXPECT_EQ(Unescape("\x81\x5C\\n"), "\x81\x5C\n");
     // Bytes above 0x7F that open no character are single bytes, unescaped.
     EXPECT_EQ(Escape("\xA1\x80"), "\xA1\x80");
 }
 
-TEST(MultiByteEscaping, KeepsACutCharacterAtTheEnd) {
+// A lead byte before a byte that cannot be its trail byte (a control byte,
+// a quote, the end) is a byte of its own: it is escaped, and so is what
+// follows it, so that no line break reaches the stored text and no backslash
+// pairs with the lead byte.
+TEST(MultiByteEscaping, EscapesALeadByteThatPairsWithNothing) {
     REQUIRE_CODEPAGE_932();
-    EXPECT_EQ(Escape("ab\x81"), "ab\x81");
+    const Case cases[] = {
+        {"ab\x81", "ab\\x81"},       {"\x81\n[Admin]", "\\x81\\n[Admin]"},
+        {"\x81\r\n", "\\x81\\r\\n"}, {"\x81\x01", "\\x81\\x01"},
+        {"\x81\"", "\\x81\\\""},     {"\x81\x81\x81", "\x81\x81\\x81"},
+        {"\x81 ", "\\x81 "},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Escape(c.input), c.output) << c.output;
+        EXPECT_EQ(Unescape(c.output), c.input) << c.output;
+    }
+    // Stored text holding a lone lead byte reads as that byte.
     EXPECT_EQ(Unescape("ab\x81"), "ab\x81");
     EXPECT_EQ(Unescape("\\\x81"), "\x81");
 }

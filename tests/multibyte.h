@@ -17,3 +17,18 @@
         if (platform::IsMultiByte())                                                                                   \
             GTEST_SKIP() << "needs single-byte mode";                                                                  \
     } while (0)
+
+// Switches the process to a code page for one scope and back after it.
+class ScopedCodePage {
+  public:
+    explicit ScopedCodePage(int codePage) { platform::UseCodePage(codePage); }
+    ~ScopedCodePage() { platform::UseCodePage(saved_); }
+    ScopedCodePage(const ScopedCodePage &) = delete;
+    ScopedCodePage &operator=(const ScopedCodePage &) = delete;
+
+  private:
+    int saved_ = platform::CodePage().codePage;
+};
+
+// Single-byte mode and the four double-byte code pages.
+inline constexpr int kEveryCodePage[] = {1252, 932, 936, 949, 950};

@@ -82,9 +82,11 @@ TEST(MultiByteNames, ADoubleByteCharacterIsOneUnfoldedUnit) {
     EXPECT_LT(CompareNames("\x82\x40", "\x82\x41"), 0);
     EXPECT_EQ(CompareNames(" \x82\x61x ", "\x82\x61X"), 0);
     EXPECT_EQ(HashName(" \x82\x61x "), HashName("\x82\x61X"));
-    // A trail byte that looks like white space stays part of its character.
-    auto trimmed = toolbox::TrimSpace("a\x81 ");
-    EXPECT_EQ(trimmed.length, 3u);
+    // A lead byte pairs only with a trail byte: before a space it is a byte
+    // of its own, and the space is trimmed.
+    EXPECT_EQ(toolbox::TrimSpace("a\x81 ").length, 2u);
+    EXPECT_EQ(toolbox::TrimSpace("a\x81\x40 ").length, 3u);
+    EXPECT_EQ(CompareNames("a\x81 ", "A\x81"), 0);
 }
 
 TEST(Names, SingleByteModeFoldsEveryAsciiLetter) {

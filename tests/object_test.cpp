@@ -178,14 +178,15 @@ TEST(Object, QuotesAreStrippedOnlyWhenReading) {
     }
 }
 
-TEST(MultiByteObject, AClosingQuoteThatIsATrailByteIsNoQuote) {
+TEST(MultiByteObject, AQuoteAfterALeadByteIsACharacterOfItsOwn) {
     REQUIRE_CODEPAGE_932();
-    // 0x81 0x22 is one double-byte character whose trail byte is '"'.
+    // 0x22 can be no trail byte: the closing quote after 0x81 counts, as
+    // the writer, which put it there, means it to.
     const char text[] = "\"a\x81\"";
     IniItem *item = ini::MakeItem("t", 1, text, sizeof text - 1, true);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->quoted, 0);
-    EXPECT_STREQ(item->value, text);
+    EXPECT_EQ(item->quoted, 1);
+    EXPECT_STREQ(item->value, "a\x81");
     ini::DisposeItem(item);
     const char quoted[] = "\"a\x81\x40\"";
     item = ini::MakeItem("t", 1, quoted, sizeof quoted - 1, true);

@@ -361,7 +361,7 @@ TEST(MultiByteStrings, KeepACutCharacterAtTheEnd) {
     REQUIRE_CODEPAGE_932();
     IniPtr ini = NewIni();
     ASSERT_EQ(Ini_PutString(ini.get(), "S", "t", "ab\x81"), 0);
-    EXPECT_EQ(Stored(ini.get(), "S", "t"), "ab\x81");
+    EXPECT_EQ(Stored(ini.get(), "S", "t"), "ab\\x81");
     char *copy = nullptr;
     EXPECT_EQ(Ini_GetStringCopy(ini.get(), "S", "t", &copy), 1);
     EXPECT_EQ(TakeCopy(copy), "ab\x81");

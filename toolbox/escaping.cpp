@@ -10,9 +10,9 @@ namespace toolbox {
 
 namespace {
 
-// A lead byte with a byte after it (not the terminator) forms one character.
-inline bool StartsPair(const unsigned char *p, bool multiByte) {
-    return multiByte && platform::IsLeadByte(p[0]) && p[1] != '\0';
+// A lead byte and a trail byte after it form one character.
+inline bool StartsPair(const unsigned char *p, const platform::LeadByteTable &codePage) {
+    return codePage.CharacterLength(reinterpret_cast<const char *>(p)) == 2;
 }
 
 char EscapeLetter(unsigned char c) {
@@ -59,18 +59,21 @@ const unsigned char *DecodeEscape(const unsigned char *p, unsigned char *decoded
 
 std::size_t EscapeText(const char *text, char *out) {
     static const char hex[] = "0123456789abcdef";
-    const bool multiByte = platform::IsMultiByte();
+    const platform::LeadByteTable &codePage = platform::CodePage();
     auto p = reinterpret_cast<const unsigned char *>(text);
     char *o = out;
     while (*p) {
-        if (StartsPair(p, multiByte)) {
+        if (StartsPair(p, codePage)) {
             *o++ = static_cast<char>(*p++);
             *o++ = static_cast<char>(*p++);
         } else if (char letter = EscapeLetter(*p)) {
             *o++ = '\\';
             *o++ = letter;
             ++p;
-        } else if (IsControl(*p)) {
+        } else if (IsControl(*p) || codePage.lead[*p]) {
+            // A lead byte that pairs with nothing is written as an escape:
+            // as a bare byte it could pair with the backslash of an escape
+            // written after it, or with a trail byte a later edit puts there.
             *o++ = '\\';
             *o++ = 'x';
             *o++ = hex[*p >> 4];
@@ -85,12 +88,12 @@ std::size_t EscapeText(const char *text, char *out) {
 }
 
 std::size_t UnescapeText(const char *text, char *out) {
-    const bool multiByte = platform::IsMultiByte();
+    const platform::LeadByteTable &codePage = platform::CodePage();
     auto p = reinterpret_cast<const unsigned char *>(text);
     auto o = reinterpret_cast<unsigned char *>(out);
     bool pendingEscape = false;
     while (*p) {
-        if (StartsPair(p, multiByte)) {
+        if (StartsPair(p, codePage)) {
             // A pair after a backslash drops the backslash; the escape stays
             // pending for the byte after the pair.
             *o++ = *p++;

@@ -1,11 +1,14 @@
 // Backslash escapes that let any byte string live on one line of a text
 // file, and the bounded copy into a caller's buffer.
 //
-// In multi-byte mode (platform/codepage.h) a lead byte and the byte after it
-// are one character: it is copied whole and neither of its bytes is escaped
-// or read as an escape, so a trail byte of 0x5C is never taken for a
-// backslash.  A lead byte that ends the text (a cut character) is copied as
-// it stands.
+// In multi-byte mode (platform/codepage.h) a lead byte and a trail byte
+// after it are one character: it is copied whole and neither of its bytes is
+// escaped or read as an escape, so a trail byte of 0x5C is never taken for a
+// backslash.  A lead byte before any other byte (a control byte, a quote, the
+// end of the text) is a character by itself, so the byte after it is escaped
+// as usual and no line break ever reaches the stored text.  Such a lone lead
+// byte is itself written as \xNN: as a bare byte it could pair with the
+// backslash of an escape after it.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +22,8 @@ constexpr std::size_t EscapedCapacity(std::size_t length) { return 4 * length + 
 // Writes the escaped form of `text` into `out`, which holds
 // EscapedCapacity(strlen(text)) bytes: a double quote, backslash, tab, line
 // feed and carriage return become \" \\ \t \n \r, any other control
-// character \xNN with lower-case digits, every other byte stays.
+// character and any lone lead byte \xNN with lower-case digits, every other
+// byte stays.
 // Terminated; returns the length.
 std::size_t EscapeText(const char *text, char *out);
 

@@ -10,17 +10,15 @@ namespace toolbox {
 
 namespace {
 
-// One character of a name: its comparison value and its width in bytes.  A
-// lead byte at the very end of a text has no trail byte to pair with and
-// stands for itself.
+// One character of a name: its comparison value and its width in bytes.
 struct Character {
     unsigned value;
     int width;
 };
 
 // Multi-byte mode only: single-byte names never need the pairing.
-inline Character NextCharacter(const unsigned char *p) {
-    if (platform::IsLeadByte(p[0]) && p[1] != 0)
+inline Character NextCharacter(const platform::LeadByteTable &codePage, const unsigned char *p) {
+    if (codePage.CharacterLength(reinterpret_cast<const char *>(p)) == 2)
         return {unsigned(p[0]) * 256u + p[1], 2};
     return {ToUpper(p[0]), 1};
 }
@@ -34,13 +32,14 @@ inline const unsigned char *SkipSpace(const unsigned char *p) {
 inline bool OnlySpaceFollows(const unsigned char *p) { return *SkipSpace(p) == 0; }
 
 int CompareMultiByte(const unsigned char *p, const unsigned char *q) {
+    const platform::LeadByteTable &codePage = platform::CodePage();
     for (;;) {
         if (*p == 0)
             return OnlySpaceFollows(q) ? 0 : -1;
         if (*q == 0)
             return OnlySpaceFollows(p) ? 0 : 1;
-        Character c = NextCharacter(p);
-        Character d = NextCharacter(q);
+        Character c = NextCharacter(codePage, p);
+        Character d = NextCharacter(codePage, q);
         if (c.value != d.value)
             return c.value < d.value ? -1 : 1;
         p += c.width;
@@ -129,11 +128,12 @@ std::uint64_t HashMultiByte(const char *name) {
     // FNV-1a over the comparison values.  The hash is committed after each
     // character that is not white space, so trailing white space, which
     // the comparison ignores, never reaches the result.
+    const platform::LeadByteTable &codePage = platform::CodePage();
     std::uint64_t running = 14695981039346656037ull;
     std::uint64_t committed = running;
     auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
     while (*p) {
-        Character c = NextCharacter(p);
+        Character c = NextCharacter(codePage, p);
         running = (running ^ c.value) * 1099511628211ull;
         if (c.width == 2 || !IsSpace(*p))
             committed = running;
@@ -169,10 +169,12 @@ Span TrimSpace(const char *text, std::size_t length) {
     } else {
         // Walking backwards cannot tell a trail byte from a lead byte, so
         // find the end of the last character that is not white space from
-        // the front.  A lead byte pairs with whatever byte follows it.
+        // the front.
+        const platform::LeadByteTable &codePage = platform::CodePage();
         auto last = begin;
         for (auto p = begin; p < end;) {
-            int width = (platform::IsLeadByte(*p) && p + 1 < end) ? 2 : 1;
+            int width =
+                codePage.CharacterLength(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end));
             if (width == 2 || !IsSpace(*p))
                 last = p + width;
             p += width;
@@ -185,9 +187,10 @@ Span TrimSpace(const char *text, std::size_t length) {
 std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit) {
     if (!platform::IsMultiByte())
         return length < limit ? length : limit;
+    const platform::LeadByteTable &codePage = platform::CodePage();
     std::size_t end = 0;
     while (end < length) {
-        std::size_t width = platform::IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < length ? 2 : 1;
+        auto width = static_cast<std::size_t>(codePage.CharacterLength(text + end, text + length));
         if (end + width > limit)
             break;
         end += width;
