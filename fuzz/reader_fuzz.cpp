@@ -47,15 +47,16 @@ void Check(bool condition) {
 }
 
 // No white space before or after the name; in multi-byte mode a lead byte
-// and its trail byte are one character, never white space.
-void CheckName(const char *name) {
+// and its trail byte are one character, never white space.  A tag joined
+// from continuation pieces may end in the white space of its base tag.
+void CheckName(const char *name, bool joined = false) {
     std::size_t length = std::strlen(name);
     Check(length > 0 && length <= 255);
     Check(!toolbox::IsSpace(static_cast<unsigned char>(name[0])));
     const char *last = name;
     for (const char *p = name; *p; p += platform::CharacterLength(p))
         last = p;
-    Check(platform::CharacterLength(last) == 2 || !toolbox::IsSpace(static_cast<unsigned char>(*last)));
+    Check(joined || platform::CharacterLength(last) == 2 || !toolbox::IsSpace(static_cast<unsigned char>(*last)));
 }
 
 template <typename Record> void CheckList(const NamedList<Record> &named) {
@@ -77,7 +78,7 @@ void CheckObject(IniFile ini) {
         Check(Ini_SectionExists(ini, section->name) == 1);
         for (int i = 1; i <= section->items.Count(); ++i) {
             IniItem *item = section->items.At(i);
-            CheckName(item->tag);
+            CheckName(item->tag, true);
             Check(item->value[0] != '\0' || item->quoted);
             Check(section->items.Find(item->tag) != nullptr);
         }

@@ -11,7 +11,9 @@
 #include "toolbox/pointer_list.h"
 
 struct IniItem {
-    char *tag;   // without surrounding white space
+    // Without surrounding white space, except that a tag joined from
+    // continuation pieces ("P  Line0001") keeps what its base tag ends in.
+    char *tag;
     char *value; // exactly as put, or as read without its double quotes
     int line;    // line it was read from (first of several); 0 when put
     int quoted;  // the writer puts the value between double quotes
@@ -121,9 +123,10 @@ inline const char *RecordName(const IniSection *section) { return section->name;
 
 // A new item holding a trimmed copy of the tag and the value.  With
 // stripQuotes, a value of two bytes or more that begins and ends with a double
-// quote (the last not the trail byte of a double-byte character) is stored
-// without them and marked quoted.  Null when memory is short.
+// quote is stored without them and marked quoted.  Null when memory is short.
 IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength, bool stripQuotes);
+// A new item holding exactly this tag and value, unquoted.
+IniItem *MakeItemUntrimmed(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength);
 void DisposeItem(IniItem *item);
 IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted);
 void DisposeSection(IniSection *section);

@@ -4,42 +4,24 @@
 #include <new>
 
 #include "model.h"
-#include "platform/codepage.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
 #include "toolbox/private_copy.h"
 
 namespace ini {
 
-IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
-                  bool stripQuotes) {
-    toolbox::Span trimmed = toolbox::TrimSpace(tag, tagLength);
-    int quoted = 0;
-    if (stripQuotes && valueLength > 1 && value[0] == '"' && value[valueLength - 1] == '"') {
-        // The closing quote must be a character of its own, not the trail
-        // byte of a double-byte character, in a code page where a quote can
-        // be one.
-        const char *end = value + valueLength;
-        const char *last = end - 1;
-        if (platform::CodePage().trail[static_cast<unsigned char>('"')])
-            for (const char *p = value; p < end; p += platform::CharacterLength(p, end))
-                last = p;
-        bool closingIsTrail = last != end - 1;
-        if (!closingIsTrail) {
-            ++value;
-            valueLength -= 2;
-            quoted = 1;
-        }
-    }
-    // One block holds the record, the tag and the value.
-    std::size_t size = sizeof(IniItem) + trimmed.length + 1 + valueLength + 1;
+namespace {
+
+// One block holds the record, the tag and the value.
+IniItem *NewItem(toolbox::Span tag, const char *value, std::size_t valueLength, int quoted) {
+    std::size_t size = sizeof(IniItem) + tag.length + 1 + valueLength + 1;
     auto item = static_cast<IniItem *>(toolbox::Allocate(size));
     if (!item)
         return nullptr;
     item->tag = reinterpret_cast<char *>(item + 1);
-    std::memcpy(item->tag, trimmed.begin, trimmed.length);
-    item->tag[trimmed.length] = '\0';
-    item->value = item->tag + trimmed.length + 1;
+    std::memcpy(item->tag, tag.begin, tag.length);
+    item->tag[tag.length] = '\0';
+    item->value = item->tag + tag.length + 1;
     std::memcpy(item->value, value, valueLength);
     item->value[valueLength] = '\0';
     item->line = 0;
@@ -47,6 +29,25 @@ IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std
     item->comment = nullptr;
     item->renewedText = nullptr;
     return item;
+}
+
+} // namespace
+
+IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
+                  bool stripQuotes) {
+    // No code page has the double quote among its trail bytes, so the
+    // closing quote is always a character of its own.
+    int quoted = 0;
+    if (stripQuotes && valueLength > 1 && value[0] == '"' && value[valueLength - 1] == '"') {
+        ++value;
+        valueLength -= 2;
+        quoted = 1;
+    }
+    return NewItem(toolbox::TrimSpace(tag, tagLength), value, valueLength, quoted);
+}
+
+IniItem *MakeItemUntrimmed(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength) {
+    return NewItem({tag, tagLength}, value, valueLength, 0);
 }
 
 void DisposeItem(IniItem *item) {

@@ -311,9 +311,11 @@ IniItem *JoinRun(const toolbox::PointerList &items, int first, int last) {
         std::memcpy(end, value, length);
         end += length;
     }
+    // The base tag is the text before the first " Line", as it stands: the
+    // white space it may end in stays, and lookups ignore it.
     auto head = static_cast<IniItem *>(items.At(first));
     auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, kPieceMark) - head->tag);
-    IniItem *item = ini::MakeItem(head->tag, baseLength, joined, total, false);
+    IniItem *item = ini::MakeItemUntrimmed(head->tag, baseLength, joined, total);
     toolbox::Release(joined);
     if (item) {
         item->line = head->line;

@@ -114,3 +114,12 @@ TEST(CodePage, ALeadBytePairsOnlyWithATrailByteOfItsCodePage) {
         EXPECT_EQ(platform::CharacterLength(c.text, c.text + 1), 1);
     }
 }
+
+// Reading takes a value's closing quote as a character of its own, which
+// holds only while no code page can pair a lead byte with a quote.
+TEST(CodePage, NoCodePageTakesTheQuoteForATrailByte) {
+    for (int codePage : kEveryCodePage) {
+        ScopedCodePage scoped(codePage);
+        EXPECT_FALSE(platform::CodePage().trail[static_cast<unsigned char>('"')]) << codePage;
+    }
+}

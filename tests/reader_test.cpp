@@ -171,6 +171,9 @@ TEST(Reader, MultiLineRunsAreJoined) {
         {"V Line99999999999 = a\n", {"V Line99999999999=a"}}, // overflows: an ordinary tag
         {"V Line2147483647 = a\nV Line0001 = b\nV Line2147483647 = c\n", {"V Line2147483647=a", "V=bc"}},
         {"V Line = a\nV Line1x = b\nV line1 = c\n", {"V Line=a", "V Line1x=b", "V line1=c"}},
+        // The base tag is the text before the first " Line", spaces and all.
+        {"P  Line0001 = a\nP  Line0002 = b\n", {"P =ab"}},
+        {"P \t Line1 = a\n", {"P \t=a"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -187,6 +190,10 @@ TEST(Reader, MultiLineRunsAreJoined) {
     EXPECT_STREQ(joined->comment, "; about V");
     EXPECT_EQ(Ini_ItemOrMultiLineItemExists(ini.get(), "S", "v"), 1);
     EXPECT_EQ(Ini_ItemExists(ini.get(), "S", "W"), 1);
+    // Lookups ignore the spaces a base tag may end in.
+    auto spaced = Read("[S]\nP  Line0001 = a\n", 1);
+    EXPECT_EQ(Ini_ItemExists(spaced.get(), "S", "P"), 1);
+    EXPECT_EQ(Ini_ItemExists(spaced.get(), "S", " p  "), 1);
 }
 
 // Positional access reaches namesakes that lookups by name cannot tell apart,
