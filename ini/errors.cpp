@@ -21,6 +21,7 @@ const char *Ini_GetErrorString(int errorCode) {
     case IniError_InvalidUnsignedIntegerNumber: return "Invalid Unsigned Integer Number";
     case IniError_InvalidFloatingPointNumber: return "Invalid Floating Point Number";
     case IniError_InvalidBooleanValue: return "Invalid Boolean Value";
+    case IniError_InvalidName: return "Invalid Section Name or Tag";
     default: return errorCode >= 0 ? "No error" : "Unknown error";
     }
 }

@@ -118,6 +118,18 @@ constexpr std::size_t kMaxNameLength = 255;
 constexpr char kPieceMark[] = " Line";
 constexpr std::size_t kPieceMarkLength = sizeof kPieceMark - 1;
 
+// The number of a continuation piece: a tag whose first " Line" is
+// followed by decimal digits up to its end.  -1 when the tag is no piece.
+int PieceNumber(const char *tag);
+
+// The writer's layout of a long value, shared with the name check: whether
+// the writer splits a value of that length under the tag (of `tagLength`
+// bytes before cutting) into numbered pieces, and the tag of piece `number`,
+// written into `out` (kMaxNameLength + 1 bytes) with its length returned.
+bool WritesInPieces(const IniFileRecord &ini, const char *tag, std::size_t tagLength, std::size_t valueLength,
+                    int quoted);
+std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number, char *out);
+
 inline const char *RecordName(const IniItem *item) { return item->tag; }
 inline const char *RecordName(const IniSection *section) { return section->name; }
 
@@ -137,7 +149,8 @@ IniSection *LookupSection(IniFile ini, const char *name);
 // 1 and the item's own value through `value`; 0 when missing (value null);
 // -65 for a null object (value untouched).
 int LookupItem(IniFile ini, const char *section, const char *tag, const char **value);
-// 0, -12 when memory is short, -65 for a null object or name.
+// 0, -12 when memory is short, -65 for a null object or name, -5025 for a
+// name the written text would not give back (name_check.h).
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted);
 
 } // namespace ini

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "model.h"
+#include "name_check.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
 #include "toolbox/private_copy.h"
@@ -179,7 +180,19 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
         return IniError_NullArgument;
     if (!value)
         value = "";
+    // The names stored must come back from the text: the tag always (the
+    // empty one is let through for the key store), the section name when
+    // the put makes the section.
+    NameCheck check(*ini);
+    toolbox::Span stored = toolbox::TrimSpace(tag);
+    if (stored.length > 0 && !check.TagComesBack(stored.begin, stored.length))
+        return IniError_InvalidName;
     IniSection *existing = LookupSection(ini, section);
+    if (!existing) {
+        toolbox::Span name = toolbox::TrimSpace(section);
+        if (!check.SectionNameComesBack(name.begin, name.length))
+            return IniError_InvalidName;
+    }
     if (existing && ini->checkDuplicates) {
         int replaced = ReplaceItemsOfTag(existing, tag, value, quoted);
         if (replaced != 0)

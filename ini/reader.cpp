@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "line_classifier.h"
 #include "model.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "toolbox/ascii.h"
 #include "toolbox/memory.h"
@@ -25,30 +25,6 @@ using ini::kPieceMarkLength;
 // LineFile read directly.  Delivers one line and its length, or sets the end
 // flag; a negative result is an error code.
 using NextLine = int (*)(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber);
-
-inline bool IsLead(const char *p, const char *end, bool multiByte) {
-    return multiByte && platform::CharacterLength(p, end) == 2;
-}
-
-// The text without white space before and after it.  Single-byte text is
-// trimmed in place here, on the reader's hot path; double-byte text needs
-// the character walk of TrimSpace.
-inline toolbox::Span Trim(const char *begin, const char *end, bool multiByte) {
-    if (multiByte)
-        return toolbox::TrimSpace(begin, static_cast<std::size_t>(end - begin));
-    while (begin < end && toolbox::IsSpace(static_cast<unsigned char>(*begin)))
-        ++begin;
-    while (end > begin && toolbox::IsSpace(static_cast<unsigned char>(end[-1])))
-        --end;
-    return {begin, static_cast<std::size_t>(end - begin)};
-}
-
-// The name cut to at most kMaxNameLength, never inside a double-byte
-// character.  The cut may leave white space at the end, which the record's
-// own trimming removes.
-toolbox::Span CutName(toolbox::Span name) {
-    return {name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength)};
-}
 
 // Comment lines waiting for the record they belong to, joined by CR LF.
 class PendingComment {
@@ -107,8 +83,7 @@ class PendingComment {
 
 class TextReader {
   public:
-    explicit TextReader(IniFile ini)
-        : ini_(ini), multiByte_(platform::IsMultiByte()), markerLength_(std::strlen(ini->commentMarker)) {}
+    explicit TextReader(IniFile ini) : ini_(ini), classifier_(*ini) {}
 
     // Reads every line the source delivers; 0 or the first error code.
     int ReadAll(NextLine next, void *source);
@@ -118,12 +93,9 @@ class TextReader {
     int TakeHeader(toolbox::Span name, int number);
     int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
     void TakeOtherLine();
-    bool HeaderName(const char *p, const char *end, toolbox::Span *name) const;
-    const char *FindSeparator(const char *p, const char *end) const;
 
     IniFile ini_;
-    const bool multiByte_;
-    const std::size_t markerLength_;
+    const ini::LineClassifier classifier_;
     IniSection *current_ = nullptr;
     PendingComment pending_;
 };
@@ -155,77 +127,28 @@ int TextReader::ReadAll(NextLine next, void *source) {
 }
 
 int TextReader::TakeLine(const char *line, std::size_t length, int number) {
-    const char *end = line + length;
-    const char *p = line;
-    while (p < end && toolbox::IsSpace(static_cast<unsigned char>(*p)))
-        ++p;
-    if (p < end && *p == ini_->commentMarker[0] && static_cast<std::size_t>(end - p) >= markerLength_ &&
-        std::memcmp(p, ini_->commentMarker, markerLength_) == 0)
-        return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
-    if (p < end && *p == ini_->sectionStartChar) {
-        toolbox::Span name;
-        if (HeaderName(p + 1, end, &name))
-            return TakeHeader(name, number);
-    } else if (const char *separator = FindSeparator(p, end)) {
-        toolbox::Span tag = Trim(p, separator, multiByte_);
-        const char *valueStart = separator + ini_->separatorLength;
-        toolbox::Span value = Trim(valueStart, end, multiByte_);
-        if (tag.length > 0 && value.length > 0)
-            return TakeItem(tag, value, number);
+    ini::ClassifiedLine classified = classifier_.Classify(line, length);
+    switch (classified.kind) {
+    case ini::ClassifiedLine::kComment: return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
+    case ini::ClassifiedLine::kHeader: return TakeHeader(classified.name, number);
+    case ini::ClassifiedLine::kItem: return TakeItem(classified.name, classified.value, number);
+    case ini::ClassifiedLine::kOther: TakeOtherLine(); return 0;
     }
-    TakeOtherLine();
     return 0;
 }
 
-// A valid header runs from the start character to the last end character,
-// which only white space may follow, and holds a name that is not blank.
-bool TextReader::HeaderName(const char *p, const char *end, toolbox::Span *name) const {
-    const char *lastEnd = nullptr;
-    const char *lastVisible = nullptr;
-    for (const char *q = p; q < end;) {
-        if (IsLead(q, end, multiByte_)) {
-            lastVisible = q;
-            q += 2;
-            continue;
-        }
-        if (*q == ini_->sectionEndChar)
-            lastEnd = q;
-        if (!toolbox::IsSpace(static_cast<unsigned char>(*q)))
-            lastVisible = q;
-        ++q;
-    }
-    if (!lastEnd || lastVisible != lastEnd)
-        return false;
-    *name = Trim(p, lastEnd, multiByte_);
-    return name->length > 0;
-}
-
-// The first occurrence of the separator at a character boundary, or null.
-const char *TextReader::FindSeparator(const char *p, const char *end) const {
-    const char *separator = ini_->separator;
-    auto length = static_cast<std::size_t>(ini_->separatorLength);
-    if (!multiByte_) {
-        while (const void *hit = std::memchr(p, separator[0], static_cast<std::size_t>(end - p))) {
-            p = static_cast<const char *>(hit);
-            if (static_cast<std::size_t>(end - p) < length)
-                return nullptr;
-            if (length == 1 || std::memcmp(p, separator, length) == 0)
-                return p;
-            ++p;
-        }
-        return nullptr;
-    }
-    for (; static_cast<std::size_t>(end - p) >= length; p += IsLead(p, end, true) ? 2 : 1)
-        if (std::memcmp(p, separator, length) == 0)
-            return p;
-    return nullptr;
+// The name cut to at most kMaxNameLength, never inside a double-byte
+// character.  The cut may leave white space at the end, which the record's
+// own trimming removes.
+toolbox::Span CutName(toolbox::Span name) {
+    return {name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength)};
 }
 
 int TextReader::TakeHeader(toolbox::Span name, int number) {
     name = CutName(name);
     if (ini_->sectionFilter) {
         char trimmed[kMaxNameLength + 1];
-        toolbox::Span kept = Trim(name.begin, name.begin + name.length, multiByte_);
+        toolbox::Span kept = ini::StoredName(name);
         std::memcpy(trimmed, kept.begin, kept.length);
         trimmed[kept.length] = '\0';
         if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, trimmed)) {
@@ -270,9 +193,9 @@ void TextReader::TakeOtherLine() {
         ini_->headComment = pending_.Take();
 }
 
-// The number of a continuation piece: a tag whose first " Line" is followed
-// by decimal digits up to its end.  -1 when the tag is no piece.
-int PieceNumber(const char *tag) {
+} // namespace
+
+int ini::PieceNumber(const char *tag) {
     // Most tags fail the cheap test: " Line" and digits at the very end.
     const char *digits = tag + std::strlen(tag);
     while (digits > tag && toolbox::IsDigit(static_cast<unsigned char>(digits[-1])))
@@ -293,6 +216,8 @@ int PieceNumber(const char *tag) {
     }
     return static_cast<int>(number);
 }
+
+namespace {
 
 // One item in place of the run of pieces items[first..last]: the base tag
 // of the first piece, the values joined, the first piece's line, comment and
@@ -332,7 +257,7 @@ int JoinMultiLineRuns(IniSection *section) {
     toolbox::PointerList &items = section->items.list;
     int count = items.Count();
     int firstRun = 1;
-    while (firstRun <= count && PieceNumber(static_cast<IniItem *>(items.At(firstRun))->tag) != 1)
+    while (firstRun <= count && ini::PieceNumber(static_cast<IniItem *>(items.At(firstRun))->tag) != 1)
         ++firstRun;
     if (firstRun > count)
         return 0;
@@ -341,13 +266,13 @@ int JoinMultiLineRuns(IniSection *section) {
     int kept = firstRun - 1;
     int next = firstRun;
     while (next <= count) {
-        if (result < 0 || PieceNumber(static_cast<IniItem *>(items.At(next))->tag) != 1) {
+        if (result < 0 || ini::PieceNumber(static_cast<IniItem *>(items.At(next))->tag) != 1) {
             items.Replace(++kept, items.At(next++));
             continue;
         }
         int last = next;
         while (last < count) {
-            int number = PieceNumber(static_cast<IniItem *>(items.At(last + 1))->tag);
+            int number = ini::PieceNumber(static_cast<IniItem *>(items.At(last + 1))->tag);
             if (number < 0 || number == 1)
                 break;
             ++last;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model.h"
+#include "name_check.h"
 #include "toolbox/file_replacement.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
@@ -46,6 +47,15 @@ class LineOutput {
     int result_ = 0; // what the last call returned; 0 before the first
 };
 
+// Value bytes that fit on a line after a tag of that length.
+std::size_t Budget(const IniFileRecord &ini, std::size_t tagLength, int quoted) {
+    return kMaxLineLength - tagLength - static_cast<std::size_t>(ini.paddedSeparatorLength) - (quoted ? 2 : 0);
+}
+
+std::size_t MaximumValueLine(const IniFileRecord &ini) {
+    return ini.maxValueLineLength > 0 ? static_cast<std::size_t>(ini.maxValueLineLength) : 0;
+}
+
 // Writes the item lines of one object, built in one fixed buffer.
 class ItemLines {
   public:
@@ -54,37 +64,24 @@ class ItemLines {
     bool Put(const IniItem &item) {
         if (item.comment && !output_.Put(item.comment))
             return false;
-        std::size_t tagLength = toolbox::WholeCharacters(item.tag, std::strlen(item.tag), kMaxTagLength);
+        std::size_t tagLength = std::strlen(item.tag);
         std::size_t valueLength = std::strlen(item.value);
-        std::size_t maximum = ini_.maxValueLineLength > 0 ? static_cast<std::size_t>(ini_.maxValueLineLength) : 0;
-        bool withinMaximum = maximum == 0 || valueLength <= maximum;
-        if (withinMaximum && valueLength <= Budget(tagLength, item.quoted))
-            return PutLine(item.tag, tagLength, item.value, valueLength, item.quoted);
-        return PutPieces(item, maximum);
+        if (ini::WritesInPieces(ini_, item.tag, tagLength, valueLength, item.quoted))
+            return PutPieces(item, tagLength, valueLength);
+        tagLength = toolbox::WholeCharacters(item.tag, tagLength, kMaxTagLength);
+        return PutLine(item.tag, tagLength, item.value, valueLength, item.quoted);
     }
 
   private:
-    // Value bytes that fit on a line after a tag of that length.
-    std::size_t Budget(std::size_t tagLength, int quoted) const {
-        return kMaxLineLength - tagLength - ini_.paddedSeparatorLength - (quoted ? 2 : 0);
-    }
-
     // Too long a value goes out in numbered pieces that the reader joins
     // again.  No byte is dropped: a value whose line would not fit is split
     // too, whatever the maximum says.
-    bool PutPieces(const IniItem &item, std::size_t maximum) {
-        std::size_t tagLength = std::strlen(item.tag);
+    bool PutPieces(const IniItem &item, std::size_t tagLength, std::size_t remaining) {
+        std::size_t maximum = MaximumValueLine(ini_);
         const char *next = item.value;
-        std::size_t remaining = std::strlen(item.value);
         for (std::size_t number = 1; remaining > 0; ++number) {
-            // The piece tag must stay within what the reader holds, also
-            // once the number outgrows four digits.
-            std::size_t digits = std::max<std::size_t>(DecimalDigits(number), 4);
-            std::size_t baseRoom = std::min(kMaxPieceBaseLength, kMaxTagLength - kPieceMarkLength - digits);
-            int baseLength = static_cast<int>(toolbox::WholeCharacters(item.tag, tagLength, baseRoom));
-            int pieceTagLength = std::snprintf(pieceTag_, sizeof pieceTag_, "%.*s%s%04zu", baseLength, item.tag,
-                                               ini::kPieceMark, number);
-            std::size_t take = std::min(remaining, Budget(pieceTagLength, item.quoted));
+            std::size_t pieceTagLength = ini::PieceTag(item.tag, tagLength, number, pieceTag_);
+            std::size_t take = std::min(remaining, Budget(ini_, pieceTagLength, item.quoted));
             if (maximum > 0)
                 take = std::min(take, maximum);
             take = PieceLength(next, remaining, take);
@@ -129,9 +126,10 @@ class ItemLines {
     char pieceTag_[kMaxTagLength + 1];
 };
 
-// The header line "[name]"; -12 when its memory cannot be had.
+// The header line "[name]", the name cut as tags are; -12 when its memory
+// cannot be had.
 int PutSectionHeader(const IniFileRecord &ini, const IniSection &section, LineOutput &output) {
-    std::size_t nameLength = std::strlen(section.name);
+    std::size_t nameLength = toolbox::WholeCharacters(section.name, std::strlen(section.name), kMaxTagLength);
     toolbox::Owned<char> header = toolbox::AllocateOwned<char>(nameLength + 3);
     if (!header)
         return IniError_OutOfMemory;
@@ -162,6 +160,14 @@ int PutObject(const IniFileRecord &ini, LineOutput &output) {
     if (ini.tailComment && !output.Put(ini.tailComment))
         return output.Result();
     return 0;
+}
+
+// Every line of the object, names unchecked: the first negative code the
+// function returns, -12, or what its last call returned.
+int WriteLines(const IniFileRecord &ini, IniLineWriter writer, void *callbackData) {
+    LineOutput output(writer, callbackData);
+    int result = PutObject(ini, output);
+    return result < 0 ? result : output.Result();
 }
 
 // Writes the line and CR LF to standard output, the stream given as callback
@@ -199,6 +205,9 @@ int WriteReplacementLine(void *replacement, const char *line) {
 // A save, step by step.  Whatever step fails, the replacement deletes its
 // temporary file and the target stays as it was.
 int WriteToFile(IniFile ini, const char *path) {
+    // Refused before anything exists on disk.
+    if (int result = ini::NameCheck(*ini).CheckObject())
+        return result;
     toolbox::FileReplacement file;
     if (int result = file.ResolveTarget(path))
         return result;
@@ -206,7 +215,7 @@ int WriteToFile(IniFile ini, const char *path) {
         return result;
     if (int result = file.CreateTemporaryFile("ini$$", "TMP"))
         return result;
-    if (int result = Ini_WriteGeneric(ini, WriteReplacementLine, &file); result < 0)
+    if (int result = WriteLines(*ini, WriteReplacementLine, &file); result < 0)
         return result;
     if (int result = file.Sync())
         return result;
@@ -215,12 +224,33 @@ int WriteToFile(IniFile ini, const char *path) {
 
 } // namespace
 
+namespace ini {
+
+bool WritesInPieces(const IniFileRecord &ini, const char *tag, std::size_t tagLength, std::size_t valueLength,
+                    int quoted) {
+    std::size_t maximum = MaximumValueLine(ini);
+    tagLength = toolbox::WholeCharacters(tag, tagLength, kMaxTagLength);
+    return (maximum > 0 && valueLength > maximum) || valueLength > Budget(ini, tagLength, quoted);
+}
+
+std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number, char *out) {
+    // The piece tag must stay within what the reader holds, also once the
+    // number outgrows four digits.
+    std::size_t digits = std::max<std::size_t>(DecimalDigits(number), 4);
+    std::size_t baseRoom = std::min(kMaxPieceBaseLength, kMaxTagLength - kPieceMarkLength - digits);
+    int baseLength = static_cast<int>(toolbox::WholeCharacters(tag, tagLength, baseRoom));
+    return static_cast<std::size_t>(
+        std::snprintf(out, kMaxTagLength + 1, "%.*s%s%04zu", baseLength, tag, kPieceMark, number));
+}
+
+} // namespace ini
+
 int Ini_WriteGeneric(IniFile ini, IniLineWriter writer, void *callbackData) {
     if (!ini || !writer)
         return IniError_NullArgument;
-    LineOutput output(writer, callbackData);
-    int result = PutObject(*ini, output);
-    return result < 0 ? result : output.Result();
+    if (int result = ini::NameCheck(*ini).CheckObject())
+        return result;
+    return WriteLines(*ini, writer, callbackData);
 }
 
 int Ini_WriteToFile(IniFile ini, const char *path) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -84,4 +85,37 @@ inline std::string Dump(IniFile ini) {
         }
     }
     return out.str();
+}
+
+// The lines a write hands to its line function; the write's result through
+// `result`.
+inline std::vector<std::string> WrittenLines(IniFile ini, int *result) {
+    std::vector<std::string> lines;
+    *result = Ini_WriteGeneric(
+        ini,
+        [](void *out, const char *line) { return static_cast<std::vector<std::string> *>(out)->push_back(line), 0; },
+        &lines);
+    return lines;
+}
+
+// Reads the lines into the object as a line function delivers them,
+// numbered from 1.
+inline int ReadLines(IniFile ini, const std::vector<std::string> &lines) {
+    struct Source {
+        const std::vector<std::string> &lines;
+        std::size_t next;
+    } source{lines, 0};
+    return Ini_ReadGeneric(
+        ini,
+        [](void *self, char *line, int maxChars, int *endOfFile, int *lineNumber) {
+            auto source = static_cast<Source *>(self);
+            if (source->next == source->lines.size()) {
+                *endOfFile = 1;
+                return 0;
+            }
+            std::snprintf(line, static_cast<std::size_t>(maxChars) + 1, "%s", source->lines[source->next].c_str());
+            *lineNumber = static_cast<int>(++source->next);
+            return 0;
+        },
+        &source);
 }

@@ -99,8 +99,9 @@ TEST(Options, SectionFilterIsStoredUnchanged) {
 TEST(Errors, EveryCodeHasItsMessage) {
     EXPECT_STREQ(Ini_GetErrorString(IniError_NoFreeTempFileName), "Could Not Find Unused Temporary File Name");
     EXPECT_STREQ(Ini_GetErrorString(IniError_InvalidUnsignedIntegerNumber), "Invalid Unsigned Integer Number");
-    for (int code :
-         {-12, -14, -21, -65, -91, -93, -94, -95, -97, -100, -5001, -5002, -5003, -5004, -5021, -5022, -5023, -5024})
+    EXPECT_STREQ(Ini_GetErrorString(IniError_InvalidName), "Invalid Section Name or Tag");
+    for (int code : {-12, -14, -21, -65, -91, -93, -94, -95, -97, -100, -5001, -5002, -5003, -5004, -5021, -5022, -5023,
+                     -5024, -5025})
         EXPECT_STRNE(Ini_GetErrorString(code), Ini_GetErrorString(-4242)) << code;
     EXPECT_STREQ(Ini_GetErrorString(-4242), "Unknown error");
 }

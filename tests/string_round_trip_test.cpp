@@ -41,29 +41,6 @@ std::vector<std::string> HostileValues() {
     return values;
 }
 
-int Collect(void *lines, const char *line) {
-    static_cast<std::vector<std::string> *>(lines)->push_back(line);
-    return 0;
-}
-
-struct LineSource {
-    const std::vector<std::string> &lines;
-    std::size_t next = 0;
-
-    static int Deliver(void *self, char *line, int maxChars, int *endOfFile, int *lineNumber) {
-        auto source = static_cast<LineSource *>(self);
-        if (source->next == source->lines.size()) {
-            *endOfFile = 1;
-            return 0;
-        }
-        const std::string &text = source->lines[source->next++];
-        EXPECT_LE(text.size(), static_cast<std::size_t>(maxChars));
-        std::snprintf(line, static_cast<std::size_t>(maxChars) + 1, "%s", text.c_str());
-        *lineNumber = static_cast<int>(source->next);
-        return 0;
-    }
-};
-
 } // namespace
 
 TEST(StringRoundTrip, AnyByteStringReadsBackInEveryCodePage) {
@@ -76,14 +53,14 @@ TEST(StringRoundTrip, AnyByteStringReadsBackInEveryCodePage) {
             ASSERT_GE(Ini_SetMaxValueLineLength(ini.get(), maximum), 0);
             for (std::size_t i = 0; i < values.size(); ++i)
                 ASSERT_EQ(Ini_PutString(ini.get(), "S", ("v" + std::to_string(i)).c_str(), values[i].c_str()), 0);
-            std::vector<std::string> lines;
-            ASSERT_EQ(Ini_WriteGeneric(ini.get(), Collect, &lines), 0);
+            int written;
+            std::vector<std::string> lines = WrittenLines(ini.get(), &written);
+            ASSERT_EQ(written, 0);
             for (const std::string &line : lines)
                 ASSERT_EQ(line.find_first_of("\r\n"), std::string::npos) << testing::PrintToString(line);
 
             IniPtr back = NewIni(0);
-            LineSource source{lines};
-            ASSERT_EQ(Ini_ReadGeneric(back.get(), LineSource::Deliver, &source), 0);
+            ASSERT_EQ(ReadLines(back.get(), lines), 0);
             ASSERT_EQ(Ini_NumberOfItems(back.get(), "S"), static_cast<int>(values.size()));
             for (std::size_t i = 0; i < values.size(); ++i) {
                 char *copy = nullptr;

@@ -88,8 +88,32 @@ enum IniError {
     IniError_InvalidIntegerNumber = -5021,
     IniError_InvalidUnsignedIntegerNumber = -5022,
     IniError_InvalidFloatingPointNumber = -5023,
-    IniError_InvalidBooleanValue = -5024
+    IniError_InvalidBooleanValue = -5024,
+    IniError_InvalidName = -5025
 };
+
+/* Names the text must give back.  INI text cannot hold every name: a line
+   break ends the line, a tag holding the separator or starting with the
+   comment marker or the section-start character reads back as something
+   else, and so on, depending on the object's tokens.  A section name or tag
+   is valid when the line the writer makes of it (the header "[name]", or
+   "tag = value") reads back, under the object's current tokens, as that
+   header or item with that same name.  A name is judged as it will be
+   written: surrounding white space goes, and a name over 255 bytes is cut
+   to 255 bytes between two characters, both when written and when read.
+     - Every put refuses a name that is not valid with IniError_InvalidName
+       and changes nothing.  It judges the tag it stores, and the section
+       name when it makes the section.  Two names are let through on
+       purpose: the empty tag (a key store's default value is read as an
+       item with an empty tag and must be writable back there), and a tag
+       that ends in " Line" and digits (it reads back as the piece of a
+       long value: "Step Line1" comes back as "Step").
+     - Ini_WriteGeneric and Ini_WriteToFile check the whole object first,
+       since the tokens may have changed after the puts: any name that is
+       not valid (the empty tag included), the tag of a piece of a long
+       value that would not read back as that piece, or a raw value holding
+       a CR or LF byte makes them return IniError_InvalidName before a
+       single line is written or a temporary file exists. */
 
 /* The message of an error code: a static text, never null.  "No error" for
    0 and positive values, "Unknown error" for a negative code not listed. */

@@ -1,0 +1,106 @@
+#include "line_classifier.h"
+
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "toolbox/ascii.h"
+
+namespace ini {
+
+namespace {
+
+inline bool IsLead(const char *p, const char *end, bool multiByte) {
+    return multiByte && platform::CharacterLength(p, end) == 2;
+}
+
+// The text without white space before and after it.  Single-byte text is
+// trimmed in place here, on the reader's hot path; double-byte text needs
+// the character walk of TrimSpace.
+inline toolbox::Span Trim(const char *begin, const char *end, bool multiByte) {
+    if (multiByte)
+        return toolbox::TrimSpace(begin, static_cast<std::size_t>(end - begin));
+    while (begin < end && toolbox::IsSpace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (end > begin && toolbox::IsSpace(static_cast<unsigned char>(end[-1])))
+        --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+} // namespace
+
+LineClassifier::LineClassifier(const IniFileRecord &ini)
+    : ini_(ini), multiByte_(platform::IsMultiByte()), markerLength_(std::strlen(ini.commentMarker)) {}
+
+// The first rule that fits decides, after leading white space: a comment,
+// a header, an item; anything else (an invalid header among it) is an
+// other line.
+ClassifiedLine LineClassifier::Classify(const char *line, std::size_t length) const {
+    const char *end = line + length;
+    const char *p = line;
+    while (p < end && toolbox::IsSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (p < end && *p == ini_.commentMarker[0] && static_cast<std::size_t>(end - p) >= markerLength_ &&
+        std::memcmp(p, ini_.commentMarker, markerLength_) == 0)
+        return {ClassifiedLine::kComment, {}, {}};
+    if (p < end && *p == ini_.sectionStartChar) {
+        toolbox::Span name;
+        if (HeaderName(p + 1, end, &name))
+            return {ClassifiedLine::kHeader, name, {}};
+    } else if (const char *separator = FindSeparator(p, end)) {
+        toolbox::Span tag = Trim(p, separator, multiByte_);
+        toolbox::Span value = Trim(separator + ini_.separatorLength, end, multiByte_);
+        if (tag.length > 0 && value.length > 0)
+            return {ClassifiedLine::kItem, tag, value};
+    }
+    return {ClassifiedLine::kOther, {}, {}};
+}
+
+// A valid header runs from the start character to the last end character,
+// which only white space may follow, and holds a name that is not blank.
+bool LineClassifier::HeaderName(const char *p, const char *end, toolbox::Span *name) const {
+    const char *lastEnd = nullptr;
+    const char *lastVisible = nullptr;
+    for (const char *q = p; q < end;) {
+        if (IsLead(q, end, multiByte_)) {
+            lastVisible = q;
+            q += 2;
+            continue;
+        }
+        if (*q == ini_.sectionEndChar)
+            lastEnd = q;
+        if (!toolbox::IsSpace(static_cast<unsigned char>(*q)))
+            lastVisible = q;
+        ++q;
+    }
+    if (!lastEnd || lastVisible != lastEnd)
+        return false;
+    *name = Trim(p, lastEnd, multiByte_);
+    return name->length > 0;
+}
+
+// The first occurrence of the separator at a character boundary, or null.
+const char *LineClassifier::FindSeparator(const char *p, const char *end) const {
+    const char *separator = ini_.separator;
+    auto length = static_cast<std::size_t>(ini_.separatorLength);
+    if (!multiByte_) {
+        while (const void *hit = std::memchr(p, separator[0], static_cast<std::size_t>(end - p))) {
+            p = static_cast<const char *>(hit);
+            if (static_cast<std::size_t>(end - p) < length)
+                return nullptr;
+            if (length == 1 || std::memcmp(p, separator, length) == 0)
+                return p;
+            ++p;
+        }
+        return nullptr;
+    }
+    for (; static_cast<std::size_t>(end - p) >= length; p += IsLead(p, end, true) ? 2 : 1)
+        if (std::memcmp(p, separator, length) == 0)
+            return p;
+    return nullptr;
+}
+
+toolbox::Span StoredName(toolbox::Span name) {
+    return toolbox::TrimSpace(name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength));
+}
+
+} // namespace ini

@@ -1,0 +1,42 @@
+// How the reader takes one line of INI text under an object's tokens: a
+// comment, a section header and its name, an item and its tag and value, or
+// any other line.  The reader classifies every line it reads with it, and
+// the name check (name_check.h) classifies the lines the writer would write,
+// so that the two can never disagree about what a line means.
+#pragma once
+
+#include <cstddef>
+
+#include "model.h"
+#include "toolbox/names.h"
+
+namespace ini {
+
+struct ClassifiedLine {
+    enum Kind { kComment, kHeader, kItem, kOther } kind;
+    toolbox::Span name;  // header: the section name; item: the tag; trimmed
+    toolbox::Span value; // item: the value, trimmed
+};
+
+class LineClassifier {
+  public:
+    // Takes the object's tokens as they are now.
+    explicit LineClassifier(const IniFileRecord &ini);
+
+    // The line without its terminator, `length` bytes.
+    ClassifiedLine Classify(const char *line, std::size_t length) const;
+
+  private:
+    bool HeaderName(const char *p, const char *end, toolbox::Span *name) const;
+    const char *FindSeparator(const char *p, const char *end) const;
+
+    const IniFileRecord &ini_;
+    const bool multiByte_;
+    const std::size_t markerLength_;
+};
+
+// The name a record read from a line stores: the classified name cut to
+// kMaxNameLength bytes between two characters, and trimmed again.
+toolbox::Span StoredName(toolbox::Span name);
+
+} // namespace ini

@@ -1,0 +1,105 @@
+#include "name_check.h"
+
+#include <cstring>
+
+#include "toolbox/names.h"
+
+namespace ini {
+
+namespace {
+
+// The longest line the check builds: a cut name, the padded separator and
+// one byte of value.
+constexpr std::size_t kLineRoom = kMaxNameLength + sizeof IniFileRecord::paddedSeparator + 2;
+
+bool HoldsLineBreak(const char *text, std::size_t length) {
+    return std::memchr(text, '\n', length) || std::memchr(text, '\r', length);
+}
+
+bool SameText(toolbox::Span a, toolbox::Span b) {
+    return a.length == b.length && std::memcmp(a.begin, b.begin, a.length) == 0;
+}
+
+// The name as the writer writes it: cut to kMaxNameLength bytes between
+// two characters.
+std::size_t WrittenLength(const char *name, std::size_t length) {
+    return toolbox::WholeCharacters(name, length, kMaxNameLength);
+}
+
+} // namespace
+
+NameCheck::NameCheck(const IniFileRecord &ini) : ini_(ini), classifier_(ini) {}
+
+bool NameCheck::SectionNameComesBack(const char *name, std::size_t length) const {
+    length = WrittenLength(name, length);
+    if (HoldsLineBreak(name, length))
+        return false;
+    char line[kLineRoom];
+    line[0] = ini_.sectionStartChar;
+    std::memcpy(line + 1, name, length);
+    line[length + 1] = ini_.sectionEndChar;
+    ClassifiedLine read = classifier_.Classify(line, length + 2);
+    return read.kind == ClassifiedLine::kHeader &&
+           SameText(StoredName(read.name), toolbox::TrimSpace(line + 1, length));
+}
+
+bool NameCheck::TagComesBack(const char *tag, std::size_t length) const {
+    length = WrittenLength(tag, length);
+    return ItemLineComesBack(tag, length, length);
+}
+
+// Whether the item line of the tag, `length` bytes as written, reads back as
+// an item whose stored tag is the first `readLength` of them (trimmed).
+bool NameCheck::ItemLineComesBack(const char *tag, std::size_t length, std::size_t readLength) const {
+    if (HoldsLineBreak(tag, length))
+        return false;
+    char line[kLineRoom];
+    std::memcpy(line, tag, length);
+    std::memcpy(line + length, ini_.paddedSeparator, static_cast<std::size_t>(ini_.paddedSeparatorLength));
+    std::size_t lineLength = length + static_cast<std::size_t>(ini_.paddedSeparatorLength);
+    line[lineLength++] = 'x';
+    ClassifiedLine read = classifier_.Classify(line, lineLength);
+    toolbox::Span expected = toolbox::TrimSpace(tag, readLength);
+    return read.kind == ClassifiedLine::kItem && expected.length > 0 && SameText(StoredName(read.name), expected);
+}
+
+// 1, then 10000, 100000, ...: the first piece number of each width.
+static std::size_t NextWidth(std::size_t number) { return number < 10000 ? 10000 : number * 10; }
+
+// A piece tag comes back when its line reads back as an item of that tag
+// and the reader takes the tag for that piece of that base tag.  Pieces
+// differ only in their numbers, and in a base tag one byte shorter per digit
+// past four: unless a token holds a digit, which could make the number
+// matter, one piece of each width stands for all pieces of that width.
+bool NameCheck::PiecesComeBack(const IniItem &item, std::size_t valueLength) const {
+    std::size_t tagLength = std::strlen(item.tag);
+    if (!WritesInPieces(ini_, item.tag, tagLength, valueLength, item.quoted))
+        return true;
+    bool everyNumber = std::strpbrk(ini_.separator, "0123456789") || std::strpbrk(ini_.commentMarker, "0123456789");
+    // Every piece holds at least one byte of the value.
+    for (std::size_t number = 1; number <= valueLength; number = everyNumber ? number + 1 : NextWidth(number)) {
+        char tag[kMaxNameLength + 1];
+        std::size_t length = PieceTag(item.tag, tagLength, number, tag);
+        if (!ItemLineComesBack(tag, length, length) || PieceNumber(tag) != static_cast<long long>(number))
+            return false;
+    }
+    return true;
+}
+
+int NameCheck::CheckObject() const {
+    for (void *entry : ini_.sections.list) {
+        auto section = static_cast<const IniSection *>(entry);
+        if (!SectionNameComesBack(section->name, std::strlen(section->name)))
+            return IniError_InvalidName;
+        for (void *record : section->items.list) {
+            auto item = static_cast<const IniItem *>(record);
+            std::size_t valueLength = std::strcspn(item->value, "\r\n");
+            if (item->value[valueLength] != '\0' || !TagComesBack(item->tag, std::strlen(item->tag)) ||
+                !PiecesComeBack(*item, valueLength))
+                return IniError_InvalidName;
+        }
+    }
+    return 0;
+}
+
+} // namespace ini

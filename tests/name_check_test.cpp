@@ -1,0 +1,303 @@
+// Names the written text cannot give back: every put refuses them and
+// changes nothing, and a write refuses an object holding one before a line
+// is written.  Whatever a put accepts comes back from a write and a read.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ini_fixture.h"
+#include "multibyte.h"
+#include "scratch_directory.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Tokens {
+    char start = '[', end = ']';
+    const char *separator = "=", *marker = ";";
+};
+
+// An object holding the section and tag whatever they are, as one read
+// under other tokens may.
+IniPtr SourceHolding(const char *section, const char *tag) {
+    IniPtr source = NewIni();
+    IniSection *made = ini::MakeSection(section, std::strlen(section), false);
+    EXPECT_TRUE(made->items.Insert(ini::MakeItem(tag, std::strlen(tag), "v", 1, false), 0));
+    EXPECT_TRUE(ini::AddSection(source.get(), made));
+    return source;
+}
+
+// Every way a name reaches an object: each put, a section copy under a new
+// name, and a copy of a whole section into the object.
+using Put = int (*)(IniFile ini, const char *section, const char *tag);
+const struct {
+    const char *name;
+    Put put;
+} kPuts[] = {
+    {"PutString", [](IniFile ini, const char *s, const char *t) { return Ini_PutString(ini, s, t, "v"); }},
+    {"PutRawString", [](IniFile ini, const char *s, const char *t) { return Ini_PutRawString(ini, s, t, "v"); }},
+    {"PutInt", [](IniFile ini, const char *s, const char *t) { return Ini_PutInt(ini, s, t, 1); }},
+    {"PutUInt", [](IniFile ini, const char *s, const char *t) { return Ini_PutUInt(ini, s, t, 1); }},
+    {"PutDouble", [](IniFile ini, const char *s, const char *t) { return Ini_PutDouble(ini, s, t, 1.5); }},
+    {"PutBoolean", [](IniFile ini, const char *s, const char *t) { return Ini_PutBoolean(ini, s, t, 1); }},
+    {"PutData",
+     [](IniFile ini, const char *s, const char *t) {
+         const unsigned char data[] = {1, 2};
+         return Ini_PutData(ini, s, t, data, sizeof data);
+     }},
+    {"CopySectionEx",
+     [](IniFile ini, const char *s, const char *t) {
+         IniPtr source = SourceHolding("From", t);
+         return Ini_CopySectionEx(source.get(), "From", ini, s, 0);
+     }},
+    {"CopySection",
+     [](IniFile ini, const char *s, const char *t) {
+         IniPtr source = SourceHolding(s, t);
+         return Ini_CopySection(source.get(), s, ini, 0);
+     }},
+};
+
+struct NameCase {
+    Tokens tokens;
+    std::string section, tag;
+    bool valid;
+};
+
+const std::string k300(300, 'n');
+
+const NameCase kNameCases[] = {
+    {{}, "S", "t", true},
+    {{}, "S", "a\nb", false},
+    {{}, "S", "a\rb", false},
+    {{}, "S\n[Admin]", "t", false},
+    {{}, "S\r", "t", true}, // trimmed away before it is judged
+    {{}, "S", "a=b", false},
+    {{}, "S", "a =", false},
+    {{}, "S", ";t", false},
+    {{}, "S", "[t", false},
+    {{}, "S", "[t]", false},
+    {{}, "S", "t;", true},
+    {{}, "S", "t[x]", true},
+    {{}, "a]b", "t", true}, // the name runs to the last end character
+    {{}, "x]", "t", true},
+    {{}, ";s", "t", true},
+    {{}, "[s", "t", true},
+    {{}, "s=t", "t", true},
+    {{}, "", "t", false},
+    {{}, "   ", "t", false},
+    {{}, "S", "", true},    // the empty tag, for the key store's default values
+    {{}, "S", "   ", true}, // the same once trimmed
+    {{}, "S", "Step Line1", true},
+    {{}, k300, k300, true}, // cut to 255 bytes, and read back so
+    {{'<', '>', ":", "#"}, "S", "a:b", false},
+    {{'<', '>', ":", "#"}, "S", "a=b", true},
+    {{'<', '>', ":", "#"}, "S", "#t", false},
+    {{'<', '>', ":", "#"}, "S", ";t", true},
+    {{'<', '>', ":", "#"}, "S", "<t", false},
+    {{'<', '>', ":", "#"}, "S", "[t", true},
+    {{'<', '>', ":", "#"}, "#S", "t", true},
+    {{'[', ']', "e", ";"}, "S", "key", false},
+    {{'[', ']', "=", "["}, "New", "t", false}, // every header is a comment
+    {{'[', ']', "=", "[x"}, "xS", "t", false},
+    {{'[', ']', "=", "[x"}, "yS", "t", true},
+    {{'[', '[', "=", ";"}, "a[b", "t", true},
+    {{'[', ']', "==", ";"}, "S", "a=b", true},
+    {{'[', ']', "==", ";"}, "S", "a==b", false},
+    {{'[', ']', "==", ";"}, "S", "a=", true}, // "a= == v": the padding keeps the two apart
+};
+
+} // namespace
+
+TEST(NameCheck, EveryPutRefusesANameTheTextCannotGiveBackAndChangesNothing) {
+    for (const NameCase &c : kNameCases) {
+        for (const auto &put : kPuts) {
+            SCOPED_TRACE(std::string(put.name) + " of [" + c.section.substr(0, 20) + "] " + c.tag.substr(0, 20) +
+                         " under " + c.tokens.start + c.tokens.end + " " + c.tokens.separator + " " + c.tokens.marker);
+            IniPtr ini = NewIni();
+            ASSERT_EQ(Ini_PutRawString(ini.get(), "Kept", "k", "1"), 0);
+            ASSERT_EQ(Ini_PutRawString(ini.get(), "S", "old", "1"), 0);
+            ASSERT_EQ(Ini_SetTokens(ini.get(), c.tokens.start, c.tokens.end, c.tokens.separator, c.tokens.marker), 0);
+            std::string before = Dump(ini.get());
+            int result = put.put(ini.get(), c.section.c_str(), c.tag.c_str());
+            if (c.valid) {
+                EXPECT_EQ(result, 0);
+            } else {
+                EXPECT_EQ(result, IniError_InvalidName);
+                EXPECT_EQ(Dump(ini.get()), before);
+            }
+        }
+    }
+}
+
+// A double-byte character whose trail byte is the section-end character
+// hides that character: the header would not close.
+TEST(NameCheck, ALeadByteThatWouldSwallowTheEndOfAHeaderIsRefused) {
+    for (int codePage : kEveryCodePage) {
+        ScopedCodePage scoped(codePage);
+        SCOPED_TRACE(codePage);
+        IniPtr ini = NewIni();
+        bool pairs = platform::CharacterLength("\x81]") == 2;
+        EXPECT_EQ(Ini_PutRawString(ini.get(), "a\x81", "t", "v"), pairs ? IniError_InvalidName : 0);
+        // Before the padded separator a lead byte is always a byte of its own.
+        EXPECT_EQ(Ini_PutRawString(ini.get(), "S", "a\x81", "v"), 0);
+        EXPECT_EQ(Ini_PutRawString(ini.get(), "S", "\x81=", "v"), IniError_InvalidName);
+    }
+}
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string &directory) {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(directory.c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// An object that was valid when it was filled and that `spoil` has made
+// unwritable.
+struct Spoiled {
+    const char *name;
+    void (*spoil)(IniFile ini);
+};
+
+const Spoiled kSpoiled[] = {
+    {"tokens changed under a tag", [](IniFile ini) { Ini_SetTokens(ini, 0, 0, "a", nullptr); }},
+    {"tokens changed under a section name", [](IniFile ini) { Ini_SetTokens(ini, 0, 0, nullptr, "[Pa"); }},
+    {"a raw value holding a line break", [](IniFile ini) { Ini_PutRawString(ini, "Panel", "v", "1\n[Admin]"); }},
+    {"a raw value holding a carriage return", [](IniFile ini) { Ini_PutRawString(ini, "Panel", "v", "1\r"); }},
+    {"an empty tag", [](IniFile ini) { Ini_PutRawString(ini, "Panel", "", "default"); }},
+    {"a piece mark in a split value's tag",
+     [](IniFile ini) { Ini_PutRawString(ini, "Panel", "My Line 2", std::string(100, 'v').c_str()); }},
+    {"a separator inside every piece mark",
+     [](IniFile ini) {
+         Ini_PutRawString(ini, "Panel", "long", std::string(100, 'v').c_str());
+         Ini_SetTokens(ini, 0, 0, "L", nullptr);
+     }},
+    {"a separator inside a later piece number",
+     [](IniFile ini) {
+         Ini_SetMaxValueLineLength(ini, 1);
+         Ini_PutRawString(ini, "Panel", "long", "abcdefgh");
+         Ini_SetTokens(ini, 0, 0, "7", nullptr);
+     }},
+    {"a comment marker that a piece line begins with",
+     [](IniFile ini) {
+         Ini_PutRawString(ini, "Panel", "x", std::string(100, 'v').c_str());
+         Ini_SetTokens(ini, 0, 0, nullptr, "x Li");
+     }},
+};
+
+IniPtr Writable() {
+    IniPtr ini = NewIni();
+    EXPECT_EQ(Ini_PutRawString(ini.get(), "Panel", "top", "10"), 0);
+    EXPECT_EQ(Ini_PutRawString(ini.get(), "Panel", "label", "a = b ; c"), 0);
+    return ini;
+}
+
+} // namespace
+
+TEST(NameCheck, AWriteRefusesAnObjectHoldingWhatCannotComeBackBeforeWritingALine) {
+    for (const Spoiled &c : kSpoiled) {
+        SCOPED_TRACE(c.name);
+        IniPtr ini = Writable();
+        int written;
+        WrittenLines(ini.get(), &written);
+        ASSERT_EQ(written, 0);
+        c.spoil(ini.get());
+        EXPECT_TRUE(WrittenLines(ini.get(), &written).empty());
+        EXPECT_EQ(written, IniError_InvalidName);
+
+        ScratchDirectory scratch;
+        std::string path = scratch.At("settings.ini");
+        WriteWholeFile(path, "[Old]\r\nk = 1\r\n");
+        EXPECT_EQ(Ini_WriteToFile(ini.get(), path.c_str()), IniError_InvalidName);
+        EXPECT_EQ(ReadWholeFile(path), "[Old]\r\nk = 1\r\n");
+        EXPECT_EQ(FilesIn(scratch.Path()), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// A put takes the empty tag (a key store default value is read as one, and
+// goes back there); a line of text cannot hold it.
+TEST(NameCheck, AWriteRefusesTheEmptyTagThatAPutAccepts) {
+    IniPtr ini = Writable();
+    ASSERT_EQ(Ini_PutRawString(ini.get(), "Panel", "", "default"), 0);
+    int written;
+    WrittenLines(ini.get(), &written);
+    EXPECT_EQ(written, IniError_InvalidName);
+    ASSERT_EQ(Ini_RemoveItem(ini.get(), "Panel", ""), 1);
+    WrittenLines(ini.get(), &written);
+    EXPECT_EQ(written, 0);
+}
+
+TEST(NameCheck, ASectionNameOver255BytesIsWrittenAndReadBackCut) {
+    IniPtr ini = NewIni();
+    std::string name = std::string(254, 's') + " tail";
+    ASSERT_EQ(Ini_PutRawString(ini.get(), name.c_str(), "t", "v"), 0);
+    int written;
+    std::vector<std::string> lines = WrittenLines(ini.get(), &written);
+    ASSERT_EQ(written, 0);
+    EXPECT_EQ(lines[0], "[" + name.substr(0, 255) + "]");
+    IniPtr back = NewIni();
+    ASSERT_EQ(ReadLines(back.get(), lines), 0);
+    EXPECT_EQ(SectionNames(back.get()), std::vector<std::string>{std::string(254, 's')});
+}
+
+// Random names over the bytes that matter to the text, under random tokens:
+// whatever a put accepts, a write accepts and a read gives back.
+TEST(NameCheck, WhateverAPutAcceptsComesBack) {
+    const std::string alphabet = "ab =;[]<>#:\t\n\r\x81\x5D\xE0 Line01";
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto name = [&] {
+        std::string text;
+        for (int n = pick(6); n >= 0; --n)
+            text += alphabet[pick(static_cast<int>(alphabet.size()))];
+        return text;
+    };
+    const char *separators[] = {"=", ":", "==", " = ", "e", "a"};
+    const char *markers[] = {";", "#", "[", "//", "; L"};
+    int accepted = 0;
+    for (int codePage : {1252, 932}) {
+        ScopedCodePage scoped(codePage);
+        for (int round = 0; round < 400; ++round) {
+            IniPtr ini = NewIni();
+            Ini_SetTokens(ini.get(), "[<:"[pick(3)], "]>#"[pick(3)], separators[pick(6)], markers[pick(5)]);
+            Ini_SetMaxValueLineLength(ini.get(), pick(2) ? 3 : 80);
+            std::vector<std::pair<std::string, std::string>> names;
+            for (int i = 0; i < 8; ++i) {
+                // The "!" keeps a tag from ending in " Line" and digits.
+                std::string section = name(), tag = name() + "!" + std::to_string(i);
+                if (Ini_PutString(ini.get(), section.c_str(), tag.c_str(), "some value") == 0)
+                    names.emplace_back(section, tag);
+            }
+            int written;
+            std::vector<std::string> lines = WrittenLines(ini.get(), &written);
+            if (written == IniError_InvalidName)
+                continue; // a split value's pieces did not survive these tokens
+            ASSERT_EQ(written, 0);
+            IniPtr back = NewIni();
+            Ini_SetTokens(back.get(), ini->sectionStartChar, ini->sectionEndChar, ini->separator, ini->commentMarker);
+            ASSERT_EQ(ReadLines(back.get(), lines), 0);
+            for (const auto &[section, tag] : names) {
+                SCOPED_TRACE(testing::PrintToString(section) + " " + testing::PrintToString(tag) + " in\n" +
+                             testing::PrintToString(lines));
+                char *value = nullptr;
+                EXPECT_EQ(Ini_GetStringCopy(back.get(), section.c_str(), tag.c_str(), &value), 1);
+                EXPECT_STREQ(value, "some value");
+                std::free(value);
+                ++accepted;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 1000); // the property was tested, not skipped
+}
