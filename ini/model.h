@@ -97,6 +97,10 @@ struct IniFileRecord {
     char sectionStartChar;
     char sectionEndChar;
     char commentMarker[8];
+    // tokenByte[b]: b is CR, LF or the first byte of a token, so a tag
+    // holding it is judged on its written line (name_check.h).  Kept by
+    // Ini_SetTokens.
+    bool tokenByte[256];
     int checkDuplicates;
     IniSectionFilter sectionFilter;
     void *sectionFilterData;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/codepage.h"
+#include "toolbox/ascii.h"
 #include "toolbox/names.h"
 
 namespace ini {
@@ -28,7 +30,26 @@ std::size_t WrittenLength(const char *name, std::size_t length) {
 
 } // namespace
 
-NameCheck::NameCheck(const IniFileRecord &ini) : ini_(ini), classifier_(ini) {}
+NameCheck::NameCheck(const IniFileRecord &ini) : ini_(ini), leadBit_(platform::IsMultiByte() ? 0x80 : 0) {}
+
+bool NameCheck::PlainTag(const char *tag, std::size_t length) const {
+    auto p = reinterpret_cast<const unsigned char *>(tag);
+    if (length == 0 || length > kMaxNameLength || toolbox::IsSpace(p[0]) || toolbox::IsSpace(p[length - 1]))
+        return false;
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (ini_.tokenByte[p[i]])
+            return false;
+        high |= p[i];
+    }
+    if (high & leadBit_) {
+        const platform::LeadByteTable &codePage = platform::CodePage();
+        for (std::size_t i = 0; i < length; ++i)
+            if (codePage.lead[p[i]])
+                return false;
+    }
+    return true;
+}
 
 bool NameCheck::SectionNameComesBack(const char *name, std::size_t length) const {
     length = WrittenLength(name, length);
@@ -38,19 +59,15 @@ bool NameCheck::SectionNameComesBack(const char *name, std::size_t length) const
     line[0] = ini_.sectionStartChar;
     std::memcpy(line + 1, name, length);
     line[length + 1] = ini_.sectionEndChar;
-    ClassifiedLine read = classifier_.Classify(line, length + 2);
+    ClassifiedLine read = LineClassifier(ini_).Classify(line, length + 2);
     return read.kind == ClassifiedLine::kHeader &&
            SameText(StoredName(read.name), toolbox::TrimSpace(line + 1, length));
 }
 
-bool NameCheck::TagComesBack(const char *tag, std::size_t length) const {
+// Whether the item line the writer makes of the tag reads back as an item
+// of that tag.
+bool NameCheck::ItemLineComesBack(const char *tag, std::size_t length) const {
     length = WrittenLength(tag, length);
-    return ItemLineComesBack(tag, length, length);
-}
-
-// Whether the item line of the tag, `length` bytes as written, reads back as
-// an item whose stored tag is the first `readLength` of them (trimmed).
-bool NameCheck::ItemLineComesBack(const char *tag, std::size_t length, std::size_t readLength) const {
     if (HoldsLineBreak(tag, length))
         return false;
     char line[kLineRoom];
@@ -58,8 +75,8 @@ bool NameCheck::ItemLineComesBack(const char *tag, std::size_t length, std::size
     std::memcpy(line + length, ini_.paddedSeparator, static_cast<std::size_t>(ini_.paddedSeparatorLength));
     std::size_t lineLength = length + static_cast<std::size_t>(ini_.paddedSeparatorLength);
     line[lineLength++] = 'x';
-    ClassifiedLine read = classifier_.Classify(line, lineLength);
-    toolbox::Span expected = toolbox::TrimSpace(tag, readLength);
+    ClassifiedLine read = LineClassifier(ini_).Classify(line, lineLength);
+    toolbox::Span expected = toolbox::TrimSpace(tag, length);
     return read.kind == ClassifiedLine::kItem && expected.length > 0 && SameText(StoredName(read.name), expected);
 }
 
@@ -71,8 +88,7 @@ static std::size_t NextWidth(std::size_t number) { return number < 10000 ? 10000
 // differ only in their numbers, and in a base tag one byte shorter per digit
 // past four: unless a token holds a digit, which could make the number
 // matter, one piece of each width stands for all pieces of that width.
-bool NameCheck::PiecesComeBack(const IniItem &item, std::size_t valueLength) const {
-    std::size_t tagLength = std::strlen(item.tag);
+bool NameCheck::PiecesComeBack(const IniItem &item, std::size_t tagLength, std::size_t valueLength) const {
     if (!WritesInPieces(ini_, item.tag, tagLength, valueLength, item.quoted))
         return true;
     bool everyNumber = std::strpbrk(ini_.separator, "0123456789") || std::strpbrk(ini_.commentMarker, "0123456789");
@@ -80,7 +96,7 @@ bool NameCheck::PiecesComeBack(const IniItem &item, std::size_t valueLength) con
     for (std::size_t number = 1; number <= valueLength; number = everyNumber ? number + 1 : NextWidth(number)) {
         char tag[kMaxNameLength + 1];
         std::size_t length = PieceTag(item.tag, tagLength, number, tag);
-        if (!ItemLineComesBack(tag, length, length) || PieceNumber(tag) != static_cast<long long>(number))
+        if (!TagComesBack(tag, length) || PieceNumber(tag) != static_cast<long long>(number))
             return false;
     }
     return true;
@@ -93,9 +109,10 @@ int NameCheck::CheckObject() const {
             return IniError_InvalidName;
         for (void *record : section->items.list) {
             auto item = static_cast<const IniItem *>(record);
+            std::size_t tagLength = std::strlen(item->tag);
             std::size_t valueLength = std::strcspn(item->value, "\r\n");
-            if (item->value[valueLength] != '\0' || !TagComesBack(item->tag, std::strlen(item->tag)) ||
-                !PiecesComeBack(*item, valueLength))
+            if (item->value[valueLength] != '\0' || !TagComesBack(item->tag, tagLength) ||
+                !PiecesComeBack(*item, tagLength, valueLength))
                 return IniError_InvalidName;
         }
     }

@@ -23,18 +23,33 @@ class NameCheck {
     // The section name, as stored (without surrounding white space).
     bool SectionNameComesBack(const char *name, std::size_t length) const;
     // The tag, as stored.  The empty tag never comes back.
-    bool TagComesBack(const char *tag, std::size_t length) const;
+    bool TagComesBack(const char *tag, std::size_t length) const {
+        return PlainTag(tag, length) || ItemLineComesBack(tag, length);
+    }
     // Every piece tag of the item's value, when the writer splits it.
-    bool PiecesComeBack(const IniItem &item, std::size_t valueLength) const;
+    bool PiecesComeBack(const IniItem &item, std::size_t tagLength, std::size_t valueLength) const;
     // 0, or IniError_InvalidName when the object holds any name, piece tag
     // or raw value (one holding a CR or LF byte) that would not come back.
     int CheckObject() const;
 
-  private:
-    bool ItemLineComesBack(const char *tag, std::size_t length, std::size_t readLength) const;
+    // A tag that holds no byte that could change how its line reads: no
+    // white space at its ends, at most 255 bytes, and none of CR, LF, the
+    // first bytes of the separator and of the comment marker, the
+    // section-start character, or (in multi-byte mode) a lead byte.  Such a
+    // tag always comes back, without its line being built: the line starts
+    // with the tag's first byte, so it is neither a comment nor a header;
+    // no occurrence of the separator can start inside the tag, so the first
+    // one starts in the padded separator after it, and what comes before
+    // that is the tag and at most one blank.  Most tags are plain; the
+    // others are judged on their lines.
+    bool PlainTag(const char *tag, std::size_t length) const;
+    // The tag judged on the line the writer makes of it.
+    bool ItemLineComesBack(const char *tag, std::size_t length) const;
 
+  private:
     const IniFileRecord &ini_;
-    const LineClassifier classifier_;
+    // A byte with this bit set may be a lead byte: 0x80 in multi-byte mode.
+    const unsigned char leadBit_;
 };
 
 } // namespace ini

@@ -134,8 +134,7 @@ bool RemoveItemsOfTag(IniSection *section, const char *tag) {
 // program that changes the value must not lose it.  The record keeps its
 // place in the lists, index and hash table, which its name, equal to the old
 // one, keeps valid.  False, with the item unchanged, when memory is short.
-bool RenewItem(IniItem *item, const char *tag, const char *value, int quoted) {
-    toolbox::Span trimmed = toolbox::TrimSpace(tag);
+bool RenewItem(IniItem *item, toolbox::Span trimmed, const char *value, int quoted) {
     std::size_t valueLength = std::strlen(value);
     auto text = static_cast<char *>(toolbox::Allocate(trimmed.length + 1 + valueLength + 1));
     if (!text)
@@ -155,12 +154,12 @@ bool RenewItem(IniItem *item, const char *tag, const char *value, int quoted) {
 // new text and every other item of the tag goes.  Renewing in place leaves
 // the old value whole when memory is short.  1 when replaced, 0 when the
 // section holds no item of the tag, -12.
-int ReplaceItemsOfTag(IniSection *section, const char *tag, const char *value, int quoted) {
+int ReplaceItemsOfTag(IniSection *section, const char *tag, toolbox::Span trimmed, const char *value, int quoted) {
     NamedList<IniItem> &items = section->items;
     IniItem *first = items.FindInList(tag);
     if (!first)
         return 0;
-    if (!RenewItem(first, tag, value, quoted))
+    if (!RenewItem(first, trimmed, value, quoted))
         return IniError_OutOfMemory;
     // The caller's tag may be the text of a record freed from here on (the
     // old text of the renewed item, or another item of the tag): the search
@@ -184,8 +183,8 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
     // empty one is let through for the key store), the section name when
     // the put makes the section.
     NameCheck check(*ini);
-    toolbox::Span stored = toolbox::TrimSpace(tag);
-    if (stored.length > 0 && !check.TagComesBack(stored.begin, stored.length))
+    toolbox::Span trimmed = toolbox::TrimSpace(tag);
+    if (trimmed.length > 0 && !check.TagComesBack(trimmed.begin, trimmed.length))
         return IniError_InvalidName;
     IniSection *existing = LookupSection(ini, section);
     if (!existing) {
@@ -194,11 +193,11 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
             return IniError_InvalidName;
     }
     if (existing && ini->checkDuplicates) {
-        int replaced = ReplaceItemsOfTag(existing, tag, value, quoted);
+        int replaced = ReplaceItemsOfTag(existing, tag, trimmed, value, quoted);
         if (replaced != 0)
             return replaced < 0 ? replaced : 0;
     }
-    IniItem *item = MakeItem(tag, std::strlen(tag), value, std::strlen(value), false);
+    IniItem *item = MakeItem(trimmed.begin, trimmed.length, value, std::strlen(value), false);
     if (!item)
         return IniError_OutOfMemory;
     item->quoted = quoted;

@@ -45,6 +45,9 @@ int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *sep
     }
     if (commentMarker && *commentMarker)
         CopyToken(ini->commentMarker, commentMarker);
+    std::memset(ini->tokenByte, 0, sizeof ini->tokenByte);
+    for (char c : {'\r', '\n', ini->separator[0], ini->commentMarker[0], ini->sectionStartChar})
+        ini->tokenByte[static_cast<unsigned char>(c)] = true;
     return 0;
 }
 

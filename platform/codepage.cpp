@@ -45,6 +45,9 @@ LeadByteTable MakeTable(int codePage) {
     default: table.codePage = 0; return table;
     }
     table.multiByte = true;
+    for (int b = 0; b < 256; ++b)
+        if (table.lead[b])
+            table.leadBits[b >> 6] |= std::uint64_t(1) << (b & 63);
     return table;
 }
 
