@@ -109,6 +109,13 @@ struct IniFileRecord {
     char *tailComment;
     int addQuotes;
     int maxValueLineLength;
+    // Every name and value the object holds is known to come back from the
+    // written text (name_check.h), so a write need not check them again.
+    // Set by a check that found nothing; cleared by whatever may store what
+    // the puts do not judge, or change how it is judged: the tokens, the
+    // longest value line, a read, and a put of an empty tag, of a value
+    // holding a line break or of a value the writer splits.
+    bool namesChecked;
 };
 
 namespace ini {
@@ -126,12 +133,26 @@ constexpr std::size_t kPieceMarkLength = sizeof kPieceMark - 1;
 // followed by decimal digits up to its end.  -1 when the tag is no piece.
 int PieceNumber(const char *tag);
 
-// The writer's layout of a long value, shared with the name check: whether
-// the writer splits a value of that length under the tag (of `tagLength`
-// bytes before cutting) into numbered pieces, and the tag of piece `number`,
-// written into `out` (kMaxNameLength + 1 bytes) with its length returned.
-bool WritesInPieces(const IniFileRecord &ini, const char *tag, std::size_t tagLength, std::size_t valueLength,
-                    int quoted);
+// The writer's layout of a long value, shared with the puts and the name
+// check.  Value bytes a line has room for after a tag of that length (as
+// written, cut).
+inline std::size_t ValueRoom(const IniFileRecord &ini, std::size_t writtenTagLength, int quoted) {
+    return kMaxLineLength - writtenTagLength - static_cast<std::size_t>(ini.paddedSeparatorLength) - (quoted ? 2 : 0);
+}
+// The longest value the writer puts on one line; 0 for no limit.
+inline std::size_t MaximumValueLine(const IniFileRecord &ini) {
+    return ini.maxValueLineLength > 0 ? static_cast<std::size_t>(ini.maxValueLineLength) : 0;
+}
+// Whether the writer splits a value of that length under a tag of that
+// length (as written) into numbered pieces.
+inline bool WritesInPieces(const IniFileRecord &ini, std::size_t writtenTagLength, std::size_t valueLength,
+                           int quoted) {
+    std::size_t maximum = MaximumValueLine(ini);
+    return (maximum > 0 && valueLength > maximum) || valueLength > ValueRoom(ini, writtenTagLength, quoted);
+}
+// The tag of piece `number` of a value under the tag (of `tagLength` bytes
+// before cutting), written into `out` (kMaxNameLength + 1 bytes); returns
+// its length.
 std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number, char *out);
 
 inline const char *RecordName(const IniItem *item) { return item->tag; }

@@ -36,12 +36,15 @@ bool NameCheck::PlainTag(const char *tag, std::size_t length) const {
     auto p = reinterpret_cast<const unsigned char *>(tag);
     if (length == 0 || length > kMaxNameLength || toolbox::IsSpace(p[0]) || toolbox::IsSpace(p[length - 1]))
         return false;
+    // No early exit: tags are short, and nearly all of them are plain.
+    bool token = false;
     unsigned char high = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        if (ini_.tokenByte[p[i]])
-            return false;
+        token |= ini_.tokenByte[p[i]];
         high |= p[i];
     }
+    if (token)
+        return false;
     if (high & leadBit_) {
         const platform::LeadByteTable &codePage = platform::CodePage();
         for (std::size_t i = 0; i < length; ++i)
@@ -88,15 +91,13 @@ static std::size_t NextWidth(std::size_t number) { return number < 10000 ? 10000
 // differ only in their numbers, and in a base tag one byte shorter per digit
 // past four: unless a token holds a digit, which could make the number
 // matter, one piece of each width stands for all pieces of that width.
-bool NameCheck::PiecesComeBack(const IniItem &item, std::size_t tagLength, std::size_t valueLength) const {
-    if (!WritesInPieces(ini_, item.tag, tagLength, valueLength, item.quoted))
-        return true;
+bool NameCheck::PiecesComeBack(const char *tag, std::size_t tagLength, std::size_t valueLength) const {
     bool everyNumber = std::strpbrk(ini_.separator, "0123456789") || std::strpbrk(ini_.commentMarker, "0123456789");
     // Every piece holds at least one byte of the value.
     for (std::size_t number = 1; number <= valueLength; number = everyNumber ? number + 1 : NextWidth(number)) {
-        char tag[kMaxNameLength + 1];
-        std::size_t length = PieceTag(item.tag, tagLength, number, tag);
-        if (!TagComesBack(tag, length) || PieceNumber(tag) != static_cast<long long>(number))
+        char pieceTag[kMaxNameLength + 1];
+        std::size_t length = PieceTag(tag, tagLength, number, pieceTag);
+        if (!TagComesBack(pieceTag, length) || PieceNumber(pieceTag) != static_cast<long long>(number))
             return false;
     }
     return true;
@@ -109,14 +110,25 @@ int NameCheck::CheckObject() const {
             return IniError_InvalidName;
         for (void *record : section->items.list) {
             auto item = static_cast<const IniItem *>(record);
-            std::size_t tagLength = std::strlen(item->tag);
             std::size_t valueLength = std::strcspn(item->value, "\r\n");
-            if (item->value[valueLength] != '\0' || !TagComesBack(item->tag, tagLength) ||
-                !PiecesComeBack(*item, tagLength, valueLength))
+            std::size_t tagLength = std::strlen(item->tag);
+            if (item->value[valueLength] != '\0' || !TagComesBack(item->tag, tagLength))
+                return IniError_InvalidName;
+            std::size_t writtenLength = WrittenLength(item->tag, tagLength);
+            if (WritesInPieces(ini_, writtenLength, valueLength, item->quoted) &&
+                !PiecesComeBack(item->tag, tagLength, valueLength))
                 return IniError_InvalidName;
         }
     }
     return 0;
+}
+
+int CheckBeforeWriting(IniFile ini) {
+    if (ini->namesChecked)
+        return 0;
+    int result = NameCheck(*ini).CheckObject();
+    ini->namesChecked = result == 0;
+    return result;
 }
 
 } // namespace ini

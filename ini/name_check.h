@@ -26,8 +26,9 @@ class NameCheck {
     bool TagComesBack(const char *tag, std::size_t length) const {
         return PlainTag(tag, length) || ItemLineComesBack(tag, length);
     }
-    // Every piece tag of the item's value, when the writer splits it.
-    bool PiecesComeBack(const IniItem &item, std::size_t tagLength, std::size_t valueLength) const;
+    // Every piece tag of a value of that length under the tag (of
+    // `tagLength` bytes), split by the writer.
+    bool PiecesComeBack(const char *tag, std::size_t tagLength, std::size_t valueLength) const;
     // 0, or IniError_InvalidName when the object holds any name, piece tag
     // or raw value (one holding a CR or LF byte) that would not come back.
     int CheckObject() const;
@@ -51,5 +52,10 @@ class NameCheck {
     // A byte with this bit set may be a lead byte: 0x80 in multi-byte mode.
     const unsigned char leadBit_;
 };
+
+// What a write checks first: 0, or IniError_InvalidName.  The whole object
+// is checked unless it is known to have passed since it last changed in a
+// way the puts do not judge.
+int CheckBeforeWriting(IniFile ini);
 
 } // namespace ini

@@ -134,8 +134,7 @@ bool RemoveItemsOfTag(IniSection *section, const char *tag) {
 // program that changes the value must not lose it.  The record keeps its
 // place in the lists, index and hash table, which its name, equal to the old
 // one, keeps valid.  False, with the item unchanged, when memory is short.
-bool RenewItem(IniItem *item, toolbox::Span trimmed, const char *value, int quoted) {
-    std::size_t valueLength = std::strlen(value);
+bool RenewItem(IniItem *item, toolbox::Span trimmed, const char *value, std::size_t valueLength, int quoted) {
     auto text = static_cast<char *>(toolbox::Allocate(trimmed.length + 1 + valueLength + 1));
     if (!text)
         return false;
@@ -154,12 +153,13 @@ bool RenewItem(IniItem *item, toolbox::Span trimmed, const char *value, int quot
 // new text and every other item of the tag goes.  Renewing in place leaves
 // the old value whole when memory is short.  1 when replaced, 0 when the
 // section holds no item of the tag, -12.
-int ReplaceItemsOfTag(IniSection *section, const char *tag, toolbox::Span trimmed, const char *value, int quoted) {
+int ReplaceItemsOfTag(IniSection *section, const char *tag, toolbox::Span trimmed, const char *value,
+                      std::size_t valueLength, int quoted) {
     NamedList<IniItem> &items = section->items;
     IniItem *first = items.FindInList(tag);
     if (!first)
         return 0;
-    if (!RenewItem(first, trimmed, value, quoted))
+    if (!RenewItem(first, trimmed, value, valueLength, quoted))
         return IniError_OutOfMemory;
     // The caller's tag may be the text of a record freed from here on (the
     // old text of the renewed item, or another item of the tag): the search
@@ -192,12 +192,19 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
         if (!check.SectionNameComesBack(name.begin, name.length))
             return IniError_InvalidName;
     }
+    // A put does not judge an empty tag, nor the pieces of a value that the
+    // writer splits: a write will.
+    std::size_t valueLength = std::strlen(value);
+    if (trimmed.length == 0 ||
+        WritesInPieces(*ini, toolbox::WholeCharacters(trimmed.begin, trimmed.length, kMaxNameLength), valueLength,
+                       quoted))
+        ini->namesChecked = false;
     if (existing && ini->checkDuplicates) {
-        int replaced = ReplaceItemsOfTag(existing, tag, trimmed, value, quoted);
+        int replaced = ReplaceItemsOfTag(existing, tag, trimmed, value, valueLength, quoted);
         if (replaced != 0)
             return replaced < 0 ? replaced : 0;
     }
-    IniItem *item = MakeItem(trimmed.begin, trimmed.length, value, std::strlen(value), false);
+    IniItem *item = MakeItemUntrimmed(trimmed.begin, trimmed.length, value, valueLength);
     if (!item)
         return IniError_OutOfMemory;
     item->quoted = quoted;
@@ -238,6 +245,7 @@ IniFile Ini_New(int automaticSorting) {
     ini->maxValueLineLength = 80;
     ini->checkDuplicates = 1;
     Ini_SetTokens(ini, '[', ']', "=", ";");
+    ini->namesChecked = true;
     return ini;
 }
 

@@ -45,6 +45,7 @@ int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *sep
     }
     if (commentMarker && *commentMarker)
         CopyToken(ini->commentMarker, commentMarker);
+    ini->namesChecked = false;
     std::memset(ini->tokenByte, 0, sizeof ini->tokenByte);
     for (char c : {'\r', '\n', ini->separator[0], ini->commentMarker[0], ini->sectionStartChar})
         ini->tokenByte[static_cast<unsigned char>(c)] = true;
@@ -74,5 +75,6 @@ int Ini_SetMaxValueLineLength(IniFile ini, int length) {
         return IniError_ValueOutOfRange;
     int previous = ini->maxValueLineLength;
     ini->maxValueLineLength = length;
+    ini->namesChecked = false; // values may now be split
     return previous;
 }

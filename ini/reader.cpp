@@ -333,6 +333,8 @@ int Read(IniFile ini, NextLine next, void *source) {
         Ini_DisableInternalSorting(ini);
 
     int result = TextReader(ini).ReadAll(next, source);
+    // What was read was never judged as it will be written.
+    ini->namesChecked = false;
     if (result == 0)
         result = JoinAllMultiLineRuns(ini);
     // Sorting on means the lists are in name order, whatever happened:

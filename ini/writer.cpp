@@ -47,15 +47,6 @@ class LineOutput {
     int result_ = 0; // what the last call returned; 0 before the first
 };
 
-// Value bytes that fit on a line after a tag of that length.
-std::size_t Budget(const IniFileRecord &ini, std::size_t tagLength, int quoted) {
-    return kMaxLineLength - tagLength - static_cast<std::size_t>(ini.paddedSeparatorLength) - (quoted ? 2 : 0);
-}
-
-std::size_t MaximumValueLine(const IniFileRecord &ini) {
-    return ini.maxValueLineLength > 0 ? static_cast<std::size_t>(ini.maxValueLineLength) : 0;
-}
-
 // Writes the item lines of one object, built in one fixed buffer.
 class ItemLines {
   public:
@@ -65,11 +56,11 @@ class ItemLines {
         if (item.comment && !output_.Put(item.comment))
             return false;
         std::size_t tagLength = std::strlen(item.tag);
+        std::size_t writtenLength = toolbox::WholeCharacters(item.tag, tagLength, kMaxTagLength);
         std::size_t valueLength = std::strlen(item.value);
-        if (ini::WritesInPieces(ini_, item.tag, tagLength, valueLength, item.quoted))
+        if (ini::WritesInPieces(ini_, writtenLength, valueLength, item.quoted))
             return PutPieces(item, tagLength, valueLength);
-        tagLength = toolbox::WholeCharacters(item.tag, tagLength, kMaxTagLength);
-        return PutLine(item.tag, tagLength, item.value, valueLength, item.quoted);
+        return PutLine(item.tag, writtenLength, item.value, valueLength, item.quoted);
     }
 
   private:
@@ -77,11 +68,11 @@ class ItemLines {
     // again.  No byte is dropped: a value whose line would not fit is split
     // too, whatever the maximum says.
     bool PutPieces(const IniItem &item, std::size_t tagLength, std::size_t remaining) {
-        std::size_t maximum = MaximumValueLine(ini_);
+        std::size_t maximum = ini::MaximumValueLine(ini_);
         const char *next = item.value;
         for (std::size_t number = 1; remaining > 0; ++number) {
             std::size_t pieceTagLength = ini::PieceTag(item.tag, tagLength, number, pieceTag_);
-            std::size_t take = std::min(remaining, Budget(ini_, pieceTagLength, item.quoted));
+            std::size_t take = std::min(remaining, ini::ValueRoom(ini_, pieceTagLength, item.quoted));
             if (maximum > 0)
                 take = std::min(take, maximum);
             take = PieceLength(next, remaining, take);
@@ -206,7 +197,7 @@ int WriteReplacementLine(void *replacement, const char *line) {
 // temporary file and the target stays as it was.
 int WriteToFile(IniFile ini, const char *path) {
     // Refused before anything exists on disk.
-    if (int result = ini::NameCheck(*ini).CheckObject())
+    if (int result = ini::CheckBeforeWriting(ini))
         return result;
     toolbox::FileReplacement file;
     if (int result = file.ResolveTarget(path))
@@ -226,13 +217,6 @@ int WriteToFile(IniFile ini, const char *path) {
 
 namespace ini {
 
-bool WritesInPieces(const IniFileRecord &ini, const char *tag, std::size_t tagLength, std::size_t valueLength,
-                    int quoted) {
-    std::size_t maximum = MaximumValueLine(ini);
-    tagLength = toolbox::WholeCharacters(tag, tagLength, kMaxTagLength);
-    return (maximum > 0 && valueLength > maximum) || valueLength > Budget(ini, tagLength, quoted);
-}
-
 std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number, char *out) {
     // The piece tag must stay within what the reader holds, also once the
     // number outgrows four digits.
@@ -248,7 +232,7 @@ std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number,
 int Ini_WriteGeneric(IniFile ini, IniLineWriter writer, void *callbackData) {
     if (!ini || !writer)
         return IniError_NullArgument;
-    if (int result = ini::NameCheck(*ini).CheckObject())
+    if (int result = ini::CheckBeforeWriting(ini))
         return result;
     return WriteLines(*ini, writer, callbackData);
 }

@@ -190,6 +190,15 @@ const Spoiled kSpoiled[] = {
          Ini_PutRawString(ini, "Panel", "long", "abcdefgh");
          Ini_SetTokens(ini, 0, 0, "7", nullptr);
      }},
+    {"the longest value line shortened under a piece mark",
+     [](IniFile ini) {
+         Ini_PutRawString(ini, "Panel", "My Line 2", "twenty bytes of text");
+         Ini_SetMaxValueLineLength(ini, 10);
+     }},
+    {"a line function that hands over a line break inside a tag",
+     [](IniFile ini) {
+         ReadLines(ini, {"[Panel]", "a\nb = 1"});
+     }},
     {"a comment marker that a piece line begins with",
      [](IniFile ini) {
          Ini_PutRawString(ini, "Panel", "x", std::string(100, 'v').c_str());

@@ -184,7 +184,7 @@ Span TrimSpace(const char *text, std::size_t length) {
     return {reinterpret_cast<const char *>(begin), static_cast<std::size_t>(end - begin)};
 }
 
-std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit) {
+std::size_t CutToWholeCharacters(const char *text, std::size_t length, std::size_t limit) {
     if (!platform::IsMultiByte())
         return length < limit ? length : limit;
     const platform::LeadByteTable &codePage = platform::CodePage();

@@ -40,6 +40,9 @@ Span TrimSpace(const char *text, std::size_t length);
 // The longest start of `text` (of `length` bytes) that holds at most `limit`
 // bytes and ends between two characters: in multi-byte mode a double-byte
 // character is never split.
-std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit);
+std::size_t CutToWholeCharacters(const char *text, std::size_t length, std::size_t limit);
+inline std::size_t WholeCharacters(const char *text, std::size_t length, std::size_t limit) {
+    return length <= limit ? length : CutToWholeCharacters(text, length, limit);
+}
 
 } // namespace toolbox
