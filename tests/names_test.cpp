@@ -48,6 +48,35 @@ TEST(Names, LookupComparison) {
     }
 }
 
+// White space at the end of a name is no part of it, for ordering too: a
+// tag joined from pieces may end in blanks, and sorting and binary search
+// need an order in which names equal to each other order alike against
+// every third name.
+TEST(Names, TheComparisonIsAnOrderOverNamesWithWhiteSpaceAtTheirEnds) {
+    const char *names[] = {"P",      "P ", "P\t", " P  ", "p\x01",    "P\x01 ", "P!", "P  !",
+                           "P \x01", "",   " ",   "\x01", "\x82\xA0", "\x82 ",  "Q"};
+    for (int codePage : {1252, 932}) {
+        ScopedCodePage scoped(codePage);
+        for (const char *a : names)
+            for (const char *b : names) {
+                SCOPED_TRACE(std::to_string(codePage) + ": " + testing::PrintToString(std::string(a)) + " vs " +
+                             testing::PrintToString(std::string(b)));
+                EXPECT_EQ(Sign(CompareNames(a, b)), -Sign(CompareNames(b, a)));
+                for (const char *c : names) {
+                    int ab = Sign(CompareNames(a, b)), bc = Sign(CompareNames(b, c)), ac = Sign(CompareNames(a, c));
+                    if (ab == 0 && bc == 0) {
+                        EXPECT_EQ(ac, 0) << testing::PrintToString(std::string(c));
+                    }
+                    if (ab <= 0 && bc <= 0 && (ab < 0 || bc < 0)) {
+                        EXPECT_LT(ac, 0) << testing::PrintToString(std::string(c));
+                    }
+                }
+            }
+    }
+    EXPECT_EQ(CompareNames("P ", "P\t"), 0);
+    EXPECT_LT(CompareNames("P ", "P\x01"), 0);
+}
+
 TEST(Names, TrimSpaceTakesTheSixWhiteSpaceBytesOnly) {
     auto trimmed = toolbox::TrimSpace(" \t\v\f\r\nname  x\xA0\n ");
     EXPECT_EQ(std::string(trimmed.begin, trimmed.length), "name  x\xA0");

@@ -31,6 +31,18 @@ inline const unsigned char *SkipSpace(const unsigned char *p) {
 
 inline bool OnlySpaceFollows(const unsigned char *p) { return *SkipSpace(p) == 0; }
 
+// Where two names first differ, one whose rest is white space has ended:
+// the order is that of the names without white space at their ends, so
+// that names equal to each other order alike against any third.  0 when
+// neither has ended.
+inline int EndedFirst(const unsigned char *p, const unsigned char *q) {
+    bool pEnded = IsSpace(*p) && OnlySpaceFollows(p);
+    bool qEnded = IsSpace(*q) && OnlySpaceFollows(q);
+    if (pEnded && qEnded)
+        return 2; // equal
+    return pEnded ? -1 : (qEnded ? 1 : 0);
+}
+
 int CompareMultiByte(const unsigned char *p, const unsigned char *q) {
     const platform::LeadByteTable &codePage = platform::CodePage();
     for (;;) {
@@ -40,8 +52,11 @@ int CompareMultiByte(const unsigned char *p, const unsigned char *q) {
             return OnlySpaceFollows(p) ? 0 : 1;
         Character c = NextCharacter(codePage, p);
         Character d = NextCharacter(codePage, q);
-        if (c.value != d.value)
+        if (c.value != d.value) {
+            if (int ended = EndedFirst(p, q))
+                return ended == 2 ? 0 : ended;
             return c.value < d.value ? -1 : 1;
+        }
         p += c.width;
         q += d.width;
     }
@@ -62,8 +77,11 @@ int CompareSingleByte(const unsigned char *p, const unsigned char *q) {
             return OnlySpaceFollows(p) ? 0 : 1;
         c = ToUpper(c);
         d = ToUpper(d);
-        if (c != d)
+        if (c != d) {
+            if (int ended = EndedFirst(p, q))
+                return ended == 2 ? 0 : ended;
             return c < d ? -1 : 1;
+        }
     }
 }
 

@@ -2,11 +2,12 @@
 //
 // Names compare case-insensitively and ignore white space before and after
 // them.  Character by character: a single-byte character is folded to upper
-// case (ASCII only, see ascii.h); in multi-byte mode a lead byte and the byte
-// after it form one character of value lead * 256 + trail, compared unfolded.
-// The first differing character decides.  When one name ends, the two are
-// equal if the rest of the other is white space; otherwise the longer orders
-// after.  A null name orders before every other and equals another null.
+// case (ASCII only, see ascii.h); in multi-byte mode a lead byte and its
+// trail byte form one character of value lead * 256 + trail, compared
+// unfolded.  The first differing character decides.  A name whose rest is
+// white space has ended; when one name ends, the two are equal if the other
+// has ended too, otherwise the longer orders after.  A null name orders
+// before every other and equals another null.
 //
 // The same function orders names for sorting and binary search, so that a
 // binary search always agrees with the order the lists are kept in, and
