@@ -25,9 +25,11 @@ struct IniItem {
 
 // Sections in an object and items in a section are both held this way: the
 // list in output order, an optional name-ordered index for lookups, and a
-// hash table that makes lookups cheap however large the list grows.  Every
-// lookup returns exactly the record that the list search described by
-// `index` and `sorted` would return; the table only makes it cheaper.
+// hash table that makes lookups cheap however large the list grows, and
+// whatever its names.  Every lookup returns exactly the record that the list
+// search described by `index` and `sorted` would return; the table only
+// makes it cheaper.  An unsorted list keeps the order records come in
+// (records are only appended, or renewed in place), which the table knows.
 template <typename Record> struct NamedList {
     toolbox::PointerList list;
     toolbox::PointerList *index = nullptr; // exists after Ini_SortInternally
@@ -69,6 +71,8 @@ template <typename Record> struct NamedList {
     // hash table, which no longer match it.
     void ListRewritten();
     void Sort();
+    // From now on the list keeps the order records come in.
+    void StopSorting();
     bool BuildIndex();
     void DropIndex();
 

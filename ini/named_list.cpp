@@ -135,9 +135,11 @@ template <typename Record> Record *NamedList<Record>::Find(const char *name, std
         return nullptr;
     if (Table()) {
         auto match = table->Find(name, hash);
-        if (match.count < 2)
+        // Several records share the name: a list kept in the order records
+        // came takes the first of them, which the table knows; a search in
+        // name order decides for itself.
+        if (match.count < 2 || (!sorted && !index))
             return static_cast<Record *>(match.record);
-        // Several records share the name: the search decides which one.
     }
     if (index) {
         int position = index->BinarySearch(name, CompareKeyWithRecord<Record>);
@@ -154,9 +156,10 @@ template <typename Record> int NamedList<Record>::PositionInList(const char *nam
         auto match = table->Find(name);
         if (match.count == 0)
             return 0;
+        if (!sorted)
+            return list.PositionOf(match.record);
         if (match.count == 1)
-            return sorted ? PositionInOrderedList(list, static_cast<Record *>(match.record))
-                          : list.PositionOf(match.record);
+            return PositionInOrderedList(list, static_cast<Record *>(match.record));
     }
     return sorted ? list.BinarySearch(name, CompareKeyWithRecord<Record>)
                   : list.FindFirst(name, CompareKeyWithRecord<Record>);
@@ -165,7 +168,7 @@ template <typename Record> int NamedList<Record>::PositionInList(const char *nam
 template <typename Record> Record *NamedList<Record>::FindInList(const char *name) {
     if (name && Table()) {
         auto match = table->Find(name);
-        if (match.count < 2)
+        if (match.count < 2 || !sorted)
             return static_cast<Record *>(match.record);
     }
     int position = PositionInList(name);
@@ -215,6 +218,14 @@ template <typename Record> bool NamedList<Record>::MayHoldSeveral(const char *na
 template <typename Record> void NamedList<Record>::Sort() {
     SortByName<Record>(list);
     sorted = 1;
+}
+
+template <typename Record> void NamedList<Record>::StopSorting() {
+    // The table knows which of several records of a name came first, and
+    // while sorted, the list was not kept in that order.
+    if (sorted)
+        Destroy(std::exchange(table, nullptr));
+    sorted = 0;
 }
 
 template <typename Record> bool NamedList<Record>::BuildIndex() {

@@ -16,8 +16,8 @@ void Ini_DisableSorting(IniFile ini) {
     if (!ini)
         return;
     for (void *section : ini->sections.list)
-        static_cast<IniSection *>(section)->items.sorted = 0;
-    ini->sections.sorted = 0;
+        static_cast<IniSection *>(section)->items.StopSorting();
+    ini->sections.StopSorting();
 }
 
 int Ini_SortInternally(IniFile ini) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "allocation_failure.h"
+#include "colliding_names.h"
 #include "ini_fixture.h"
 #include "multibyte.h"
 #include "numbered_name.h"
@@ -232,6 +235,41 @@ TEST(Object, LargeSectionsBehaveLikeTheirListSearch) {
         }
         ExpectConsistent(ini.get());
     }
+}
+
+// Tags that collide in the hash table (equal tags, and tags made to share
+// their hash) leave every lookup what the list search gives: the first in
+// list order in a section kept in the order items came, also once sorting
+// has put the list in another order and stopped.
+TEST(Object, CollidingTagsFindWhatTheListSearchFinds) {
+    std::vector<std::string> tags = NamesCollidingForAnyKey(200);
+    for (int i = 0; i < 200; ++i)
+        tags.push_back(i % 2 ? "Same" : " same");
+    std::mt19937 random(5);
+    std::shuffle(tags.begin(), tags.end(), random);
+    auto ini = NewIni(0);
+    Ini_SetDuplicateChecking(ini.get(), 0);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        ASSERT_EQ(PutItem(ini.get(), "S", tags[i].c_str(), std::to_string(i).c_str(), 0), 0);
+        ASSERT_EQ(PutItem(ini.get(), "S", tags[i].c_str(), ("again " + std::to_string(i)).c_str(), 0), 0);
+    }
+    auto expectFirstInListOrder = [&] {
+        IniSection *section = ini::LookupSection(ini.get(), "S");
+        for (const std::string &tag : tags) {
+            const char *expected = nullptr;
+            for (int i = 1; i <= section->items.Count() && !expected; ++i)
+                if (toolbox::NamesEqual(tag.c_str(), section->items.At(i)->tag))
+                    expected = section->items.At(i)->value;
+            const char *value = nullptr;
+            ASSERT_EQ(ini::LookupItem(ini.get(), "S", tag.c_str(), &value), 1);
+            ASSERT_STREQ(value, expected) << tag.substr(0, 20);
+        }
+    };
+    expectFirstInListOrder();
+    Ini_Sort(ini.get());
+    Ini_DisableSorting(ini.get());
+    expectFirstInListOrder();
+    ExpectConsistent(ini.get());
 }
 
 TEST(Object, ManySectionsWithTheCache) {

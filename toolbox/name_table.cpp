@@ -1,19 +1,127 @@
 #include "name_table.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "memory.h"
 #include "names.h"
 #include "pointer_list.h"
 
 namespace toolbox {
 
-NameTable::~NameTable() { Release(slots_); }
+NameTable::~NameTable() { Clear(); }
 
-void NameTable::Place(std::uint64_t hash, void *record) {
-    std::size_t i = hash & mask_;
-    while (slots_[i].record)
-        i = (i + 1) & mask_;
-    slots_[i] = {hash, record};
-    ++used_;
+void NameTable::Clear() {
+    Release(slots_);
+    Release(spill_);
+    Release(byRecord_);
+    slots_ = nullptr;
+    spill_ = nullptr;
+    byRecord_ = nullptr;
+    mask_ = used_ = spillCount_ = spillCapacity_ = 0;
+    nextOrder_ = 1;
+    severalOfAName_ = false;
+}
+
+bool NameTable::Place(std::uint64_t hash, void *record, std::uint64_t order) {
+    for (std::size_t d = 0; d < kWindow; ++d) {
+        Slot &slot = slots_[(hash + d) & mask_];
+        if (!slot.record) {
+            slot = {hash, record, order};
+            ++used_;
+            return true;
+        }
+    }
+    return false;
+}
+
+int NameTable::CompareSpilled(const Spilled &a, const Spilled &b) const {
+    int byName = CompareNames(nameOf_(a.record), nameOf_(b.record));
+    return byName != 0 ? byName : (a.order < b.order ? -1 : (a.order > b.order ? 1 : 0));
+}
+
+std::size_t NameTable::SpillLowerBound(const char *name) const {
+    std::size_t low = 0, high = spillCount_;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if (CompareNames(nameOf_(spill_[middle].record), name) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+std::size_t NameTable::ByNamePosition(const Spilled &spilled) const {
+    std::size_t low = 0, high = spillCount_;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if (CompareSpilled(spill_[middle], spilled) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+std::size_t NameTable::ByRecordPosition(const void *record) const {
+    auto address = reinterpret_cast<std::uintptr_t>(record);
+    std::size_t low = 0, high = spillCount_;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if (reinterpret_cast<std::uintptr_t>(byRecord_[middle].record) < address)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+bool NameTable::ReserveSpill(std::size_t count) {
+    if (count <= spillCapacity_)
+        return true;
+    std::size_t capacity = std::max<std::size_t>(count, spillCapacity_ * 2);
+    auto byName = static_cast<Spilled *>(Reallocate(spill_, sizeof(Spilled) * capacity));
+    if (!byName)
+        return false;
+    spill_ = byName;
+    auto byRecord = static_cast<Spilled *>(Reallocate(byRecord_, sizeof(Spilled) * capacity));
+    if (!byRecord)
+        return false; // the larger first block is kept for the next try
+    byRecord_ = byRecord;
+    spillCapacity_ = capacity;
+    return true;
+}
+
+namespace {
+
+template <typename T> void InsertAt(T *array, std::size_t count, std::size_t at, const T &entry) {
+    std::memmove(array + at + 1, array + at, sizeof(T) * (count - at));
+    array[at] = entry;
+}
+
+template <typename T> void EraseAt(T *array, std::size_t count, std::size_t at) {
+    std::memmove(array + at, array + at + 1, sizeof(T) * (count - at - 1));
+}
+
+} // namespace
+
+void NameTable::Spill(void *record, std::uint64_t order) {
+    Spilled spilled{record, order};
+    InsertAt(spill_, spillCount_, ByNamePosition(spilled), spilled);
+    InsertAt(byRecord_, spillCount_, ByRecordPosition(record), spilled);
+    ++spillCount_;
+    severalOfAName_ = true; // a spilled name may also be in a slot
+}
+
+void NameTable::Unspill(const void *record) {
+    std::size_t at = ByRecordPosition(record);
+    if (at == spillCount_ || byRecord_[at].record != record)
+        return;
+    Spilled spilled = byRecord_[at];
+    EraseAt(byRecord_, spillCount_, at);
+    EraseAt(spill_, spillCount_, ByNamePosition(spilled));
+    --spillCount_;
 }
 
 bool NameTable::Grow() {
@@ -23,94 +131,134 @@ bool NameTable::Grow() {
         return false;
     Slot *old = slots_;
     std::size_t oldCapacity = slots_ ? mask_ + 1 : 0;
+    std::size_t oldUsed = used_;
     slots_ = fresh;
     mask_ = capacity - 1;
     used_ = 0;
-    for (std::size_t i = 0; i < oldCapacity; ++i)
-        if (old[i].record)
-            Place(old[i].hash, old[i].record);
+    // Records that find no room in their windows now (names that collide)
+    // go to the spill, once room for them is had.
+    Owned<Slot> homeless;
+    std::size_t homelessCount = 0;
+    bool failed = false;
+    for (std::size_t i = 0; i < oldCapacity && !failed; ++i) {
+        if (!old[i].record || Place(old[i].hash, old[i].record, old[i].order))
+            continue;
+        if (!homeless)
+            homeless = AllocateOwned<Slot>(oldUsed);
+        if (homeless)
+            homeless.get()[homelessCount++] = old[i];
+        failed = !homeless;
+    }
+    if (failed || !ReserveSpill(spillCount_ + homelessCount)) {
+        Release(slots_);
+        slots_ = old;
+        mask_ = oldCapacity - 1;
+        used_ = oldUsed;
+        return false;
+    }
+    for (std::size_t i = 0; i < homelessCount; ++i)
+        Spill(homeless.get()[i].record, homeless.get()[i].order);
     Release(old);
     return true;
 }
 
-long NameTable::Next(std::uint64_t hash, const char *name, std::size_t i) const {
-    for (; slots_[i].record; i = (i + 1) & mask_)
-        if (slots_[i].hash == hash && NamesEqual(name, nameOf_(slots_[i].record)))
-            return static_cast<long>(i);
-    return -1;
-}
-
-long NameTable::First(std::uint64_t hash, const char *name) const { return Next(hash, name, hash & mask_); }
-
 bool NameTable::Add(void *record) {
-    // Keep the load at most three quarters: probes stay short, every search
-    // ends at a free slot, and the table stays small enough to stay cached.
+    // The load stays at most three quarters: probes stay short, and the
+    // table small enough to stay cached.
     if (!slots_ || (used_ + 1) * 4 > (mask_ + 1) * 3)
         if (!Grow())
             return false;
-    PlaceCounted(record);
+    const char *name = nameOf_(record);
+    std::uint64_t hash = HashName(name);
+    bool held = !severalOfAName_ && Find(name, hash).count > 0;
+    std::uint64_t order = nextOrder_;
+    // A full window at a low load means colliding names, which more slots
+    // would not part: they go to the spill.
+    if (!Place(hash, record, order) && !(used_ * 2 > mask_ + 1 && Grow() && Place(hash, record, order))) {
+        if (!ReserveSpill(spillCount_ + 1))
+            return false;
+        Spill(record, order);
+    }
+    ++nextOrder_;
+    severalOfAName_ = severalOfAName_ || held;
     return true;
 }
 
-void NameTable::PlaceCounted(void *record) {
-    const char *name = nameOf_(record);
-    std::uint64_t hash = HashName(name);
-    if (First(hash, name) >= 0)
-        ++extraRecords_;
-    Place(hash, record);
-}
-
 bool NameTable::Build(const PointerList &records) {
-    Release(slots_);
-    slots_ = nullptr;
-    mask_ = used_ = 0;
+    Clear();
+    std::size_t count = static_cast<std::size_t>(records.Count());
     std::size_t capacity = 16;
-    while (capacity * 3 < static_cast<std::size_t>(records.Count()) * 4 + 4)
+    while (capacity * 3 < count * 4 + 4)
         capacity *= 2;
     slots_ = static_cast<Slot *>(AllocateZeroed(sizeof(Slot) * capacity));
     if (!slots_)
         return false;
     mask_ = capacity - 1;
-    extraRecords_ = 0;
-    for (void *record : records)
-        PlaceCounted(record);
+    for (void *record : records) {
+        const char *name = nameOf_(record);
+        std::uint64_t hash = HashName(name);
+        severalOfAName_ = severalOfAName_ || Find(name, hash).count > 0;
+        std::uint64_t order = nextOrder_++;
+        if (Place(hash, record, order))
+            continue;
+        if (!ReserveSpill(spillCount_ + 1)) {
+            Clear();
+            return false;
+        }
+        // Nothing is searched once a record is spilled, so the spill is
+        // put in order once, at the end.
+        spill_[spillCount_++] = {record, order};
+        severalOfAName_ = true;
+    }
+    if (spillCount_ == 0)
+        return true;
+    std::sort(spill_, spill_ + spillCount_,
+              [this](const Spilled &a, const Spilled &b) { return CompareSpilled(a, b) < 0; });
+    std::memcpy(byRecord_, spill_, sizeof(Spilled) * spillCount_);
+    std::sort(byRecord_, byRecord_ + spillCount_, [](const Spilled &a, const Spilled &b) {
+        return reinterpret_cast<std::uintptr_t>(a.record) < reinterpret_cast<std::uintptr_t>(b.record);
+    });
     return true;
 }
 
-long NameTable::SlotOf(const void *record) const {
-    if (!slots_)
-        return -1;
-    std::size_t i = HashName(nameOf_(record)) & mask_;
-    for (; slots_[i].record != record; i = (i + 1) & mask_)
-        if (!slots_[i].record)
-            return -1;
-    return static_cast<long>(i);
-}
-
 void NameTable::Remove(const void *record) {
-    long slot = SlotOf(record);
-    if (slot < 0)
+    if (!slots_)
         return;
     const char *name = nameOf_(record);
-    std::uint64_t hash = slots_[slot].hash;
-    std::size_t i = static_cast<std::size_t>(slot);
+    std::uint64_t hash = HashName(name);
+    std::size_t hole = mask_ + 1;
+    for (std::size_t d = 0; d < kWindow; ++d) {
+        std::size_t i = (hash + d) & mask_;
+        if (!slots_[i].record)
+            break;
+        if (slots_[i].record == record) {
+            hole = i;
+            break;
+        }
+    }
+    if (hole > mask_) {
+        Unspill(record);
+        return;
+    }
     // Backward-shift deletion: pull later members of the probe run into the
-    // hole, so that no tombstones are needed and searches stay short.
-    std::size_t hole = i;
-    for (std::size_t j = (i + 1) & mask_; slots_[j].record; j = (j + 1) & mask_) {
+    // hole, so that no tombstones are needed and searches stay short.  An
+    // entry within its window of the hole is the farthest that can move.
+    for (std::size_t j = (hole + 1) & mask_, distance = 1; slots_[j].record && distance < kWindow;
+         j = (j + 1) & mask_) {
         std::size_t home = slots_[j].hash & mask_;
         // Move slot j into the hole unless its home lies cyclically in
         // (hole, j], where it would then be unreachable.
         bool homeBetween = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (!homeBetween) {
+        if (homeBetween) {
+            ++distance;
+        } else {
             slots_[hole] = slots_[j];
             hole = j;
+            distance = 1;
         }
     }
-    slots_[hole] = {0, nullptr};
+    slots_[hole] = {0, nullptr, 0};
     --used_;
-    if (extraRecords_ > 0 && First(hash, name) >= 0)
-        --extraRecords_;
 }
 
 NameTable::Match NameTable::Find(const char *name) const {
@@ -121,12 +269,34 @@ NameTable::Match NameTable::Find(const char *name, std::uint64_t hash) const {
     Match match{nullptr, 0};
     if (!slots_ || !name)
         return match;
-    long first = First(hash, name);
-    if (first < 0)
-        return match;
-    match = {slots_[first].record, 1};
-    if (extraRecords_ > 0 && Next(hash, name, (static_cast<std::size_t>(first) + 1) & mask_) >= 0)
-        match.count = 2;
+    std::uint64_t first = 0;
+    for (std::size_t d = 0; d < kWindow; ++d) {
+        const Slot &slot = slots_[(hash + d) & mask_];
+        if (!slot.record)
+            break;
+        if (slot.hash != hash || !NamesEqual(name, nameOf_(slot.record)))
+            continue;
+        if (!severalOfAName_)
+            return {slot.record, 1};
+        if (match.count++ == 0 || slot.order < first) {
+            match.record = slot.record;
+            first = slot.order;
+        }
+    }
+    if (spillCount_) {
+        std::size_t at = SpillLowerBound(name);
+        for (std::size_t n = 0; n < 2 && at + n < spillCount_; ++n) {
+            const Spilled &spilled = spill_[at + n];
+            if (CompareNames(nameOf_(spilled.record), name) != 0)
+                break;
+            // The first spilled one of the name was added before the rest.
+            if (match.count++ == 0 || (n == 0 && spilled.order < first)) {
+                match.record = spilled.record;
+                first = spilled.order;
+            }
+        }
+    }
+    match.count = std::min(match.count, 2);
     return match;
 }
 

@@ -2,9 +2,18 @@
 // under the name comparison of names.h.
 //
 // It only accelerates lookups in a PointerList: it holds the same records,
-// owns none of them, and says how many records of a name there are, so that
-// the caller can still return exactly the record its list search would.
-// Open addressing with linear probing; several records may share a name.
+// owns none of them, and tells how many records carry a name and which of
+// them was added first, so that the caller can return exactly the record
+// its list search would.
+//
+// Its cost stays bounded whatever the names.  Open addressing with linear
+// probing, but a record is placed within kWindow slots of its home slot and
+// no search looks further.  Records that find no room there, because their
+// names collide (equal names always share their hash, and whoever knows
+// the hash can choose names that share it too), go to the spill instead: an
+// array in name order, searched by bisection.  A lookup therefore compares
+// at most kWindow names and then bisects the spill, which ordinary names,
+// spread by the keyed hash, hardly ever reach.
 #pragma once
 
 #include <cstddef>
@@ -23,45 +32,70 @@ class NameTable {
     NameTable &operator=(const NameTable &) = delete;
     ~NameTable();
 
-    // Fills the table with every record of the list; false when memory is
-    // short (the table is then empty).
+    // Fills the table with every record of the list, taken as added in list
+    // order; false when memory is short (the table is then empty).
     bool Build(const PointerList &records);
+    // Adds a record as added after all those held; false when memory is
+    // short (the table then holds what it held).
     bool Add(void *record);
     // Takes the record out (found by its pointer); nothing if it is not held.
     void Remove(const void *record);
 
     struct Match {
-        void *record; // one record of the name, or null
+        void *record; // of the records of the name, the one added first; null for none
         int count;    // how many records carry the name, counting at most 2
     };
     Match Find(const char *name) const;
     // The same, for a caller that already holds HashName(name).
     Match Find(const char *name, std::uint64_t hash) const;
 
+    // Slots searched from a name's home slot at most.
+    static constexpr std::size_t kWindow = 64;
+
   private:
     struct Slot {
         std::uint64_t hash;
         void *record; // null: free slot
+        std::uint64_t order;
     };
-    bool Grow();
-    void Place(std::uint64_t hash, void *record);
-    // Places a record of a table with room, counting it when its name is
-    // already held.
-    void PlaceCounted(void *record);
+    // A record in the spill.  The spill is kept twice: in name order (and
+    // among equal names in the order records were added) for searches, and
+    // in the order of the records' addresses, so that taking out one of
+    // many records of a name costs a bisection too.
+    struct Spilled {
+        void *record;
+        std::uint64_t order;
+    };
 
-    // Slot of the first record of the name after `start`, or -1.
-    long Next(std::uint64_t hash, const char *name, std::size_t start) const;
-    long First(std::uint64_t hash, const char *name) const;
-    // Slot holding exactly this record, or -1.
-    long SlotOf(const void *record) const;
+    // Puts the record into a free slot of its window; false when there is
+    // none.
+    bool Place(std::uint64_t hash, void *record, std::uint64_t order);
+    // Doubles the slots; false, with nothing changed, when memory is short.
+    bool Grow();
+    bool ReserveSpill(std::size_t count);
+    // Inserts into the spill, which has room for it.
+    void Spill(void *record, std::uint64_t order);
+    void Unspill(const void *record);
+    // The first spilled record whose name does not order before `name`.
+    std::size_t SpillLowerBound(const char *name) const;
+    // Where the entry belongs in each order of the spill.
+    std::size_t ByNamePosition(const Spilled &spilled) const;
+    std::size_t ByRecordPosition(const void *record) const;
+    int CompareSpilled(const Spilled &a, const Spilled &b) const;
+    void Clear();
 
     NameOf nameOf_;
     Slot *slots_ = nullptr;
     std::size_t mask_ = 0; // capacity - 1; capacity is a power of two
     std::size_t used_ = 0;
-    // Records beyond the first of their name.  While it is 0, a search can
-    // stop at the first match instead of walking the rest of the probe run.
-    std::size_t extraRecords_ = 0;
+    Spilled *spill_ = nullptr;    // in name order
+    Spilled *byRecord_ = nullptr; // the same, in address order
+    std::size_t spillCount_ = 0;
+    std::size_t spillCapacity_ = 0;
+    std::uint64_t nextOrder_ = 1;
+    // Some name may be carried by several records.  While it is false, a
+    // search stops at its first match.
+    bool severalOfAName_ = false;
 };
 
 } // namespace toolbox

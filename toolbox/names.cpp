@@ -5,6 +5,7 @@
 
 #include "ascii.h"
 #include "platform/codepage.h"
+#include "platform/random.h"
 
 namespace toolbox {
 
@@ -116,12 +117,12 @@ inline std::uint64_t LoadShort(const unsigned char *p, std::size_t n) {
     return p[0] | std::uint64_t(p[n / 2]) << 8 | std::uint64_t(p[n - 1]) << 16;
 }
 
-std::uint64_t HashSingleByte(const char *name) {
+std::uint64_t HashSingleByte(const char *name, std::uint64_t key) {
     auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
     std::size_t n = std::strlen(reinterpret_cast<const char *>(p));
     while (n > 0 && IsSpace(p[n - 1]))
         --n;
-    std::uint64_t h = n * 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (n + key) * 0x9E3779B97F4A7C15ull;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
@@ -139,15 +140,15 @@ std::uint64_t HashSingleByte(const char *name) {
         }
         h = (h ^ FoldWord(word)) * 0x9E3779B97F4A7C15ull;
     }
-    return Mix(h);
+    return Mix(h ^ key);
 }
 
-std::uint64_t HashMultiByte(const char *name) {
+std::uint64_t HashMultiByte(const char *name, std::uint64_t key) {
     // FNV-1a over the comparison values.  The hash is committed after each
     // character that is not white space, so trailing white space, which
     // the comparison ignores, never reaches the result.
     const platform::LeadByteTable &codePage = platform::CodePage();
-    std::uint64_t running = 14695981039346656037ull;
+    std::uint64_t running = 14695981039346656037ull ^ key;
     std::uint64_t committed = running;
     auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
     while (*p) {
@@ -157,7 +158,7 @@ std::uint64_t HashMultiByte(const char *name) {
             committed = running;
         p += c.width;
     }
-    return Mix(committed);
+    return Mix(committed ^ key);
 }
 
 } // namespace
@@ -173,7 +174,9 @@ int CompareNames(const char *a, const char *b) {
 std::uint64_t HashName(const char *name) {
     if (!name)
         return 0;
-    return platform::IsMultiByte() ? HashMultiByte(name) : HashSingleByte(name);
+    // Keyed per process: which names collide cannot be known in advance.
+    std::uint64_t key = platform::ProcessKey();
+    return platform::IsMultiByte() ? HashMultiByte(name, key) : HashSingleByte(name, key);
 }
 
 Span TrimSpace(const char *text, std::size_t length) {

@@ -27,7 +27,10 @@ inline bool NamesEqual(const char *a, const char *b) {
     return (a && b && std::strcmp(a, b) == 0) || CompareNames(a, b) == 0;
 }
 
-// A hash of the name's comparison key.  Null names hash to 0.
+// A hash of the name's comparison key, keyed per process
+// (platform/random.h).  Null names hash to 0.  It spreads ordinary names
+// well, but is no defence on its own: whoever knows it can still make names
+// collide, and equal names always do (name_table.h bounds the cost).
 std::uint64_t HashName(const char *name);
 
 // The extent of `text` without white space before and after it.

@@ -1,0 +1,40 @@
+#include "random.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace platform {
+
+namespace {
+
+std::uint64_t Draw() {
+    std::uint64_t key = 0;
+    auto bytes = reinterpret_cast<unsigned char *>(&key);
+    std::size_t got = 0;
+    while (got < sizeof key) {
+        ssize_t n = getrandom(bytes + got, sizeof key - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got == sizeof key)
+        return key;
+    // No generator: the clock and where the stack and this code were placed
+    // still differ from one process to the next.
+    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return now ^ reinterpret_cast<std::uintptr_t>(&key) * 0x9E3779B97F4A7C15ull ^
+           reinterpret_cast<std::uintptr_t>(&Draw);
+}
+
+} // namespace
+
+std::uint64_t ProcessKey() {
+    static const std::uint64_t key = Draw();
+    return key;
+}
+
+} // namespace platform

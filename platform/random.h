@@ -1,0 +1,14 @@
+// Randomness from the system.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A random 64-bit key drawn once per process from the system's generator
+// (getrandom), on first use.  It seeds the hash of names, so that a text
+// cannot be written in advance to make names collide.  Should the system
+// give no randomness, the key mixes the clock and addresses instead.
+std::uint64_t ProcessKey();
+
+} // namespace platform
