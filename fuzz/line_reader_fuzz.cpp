@@ -8,41 +8,15 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "fuzz_input.h"
 
-struct Source {
-    const std::uint8_t *data;
-    std::size_t size;
-    std::size_t chunk;
-    std::size_t next = 0;
-};
-
-int Deliver(void *self, int maxBytes, int *delivered, char *buffer) {
-    auto source = static_cast<Source *>(self);
-    std::size_t count = source->size - source->next;
-    if (count > source->chunk)
-        count = source->chunk;
-    if (count > static_cast<std::size_t>(maxBytes))
-        count = static_cast<std::size_t>(maxBytes);
-    std::memcpy(buffer, source->data + source->next, count);
-    source->next += count;
-    *delivered = static_cast<int>(count);
-    return 0;
-}
-
-void Check(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 2)
         return 0;
     std::size_t maxChars = data[0] % 64;
-    Source source{data + 2, size - 2, 1u + data[1] * 16u};
-    LineFile lineFile = LineFile_New(Deliver, &source);
+    ByteStream source{data + 2, size - 2, 1u + data[1] * 16u};
+    LineFile lineFile = LineFile_New(ByteStream::Deliver, &source);
     std::vector<char> buffer(maxChars + 1);
 
     const std::uint8_t *bytes = source.data;

@@ -7,29 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_input.h"
 #include "model.h"
 #include "platform/codepage.h"
 #include "toolbox/ascii.h"
 #include "toolbox/names.h"
 
 namespace {
-
-struct Source {
-    const std::uint8_t *data;
-    std::size_t size;
-    std::size_t next = 0;
-};
-
-int Deliver(void *self, int maxBytes, int *delivered, char *buffer) {
-    auto source = static_cast<Source *>(self);
-    std::size_t count = source->size - source->next;
-    if (count > static_cast<std::size_t>(maxBytes))
-        count = static_cast<std::size_t>(maxBytes);
-    std::memcpy(buffer, source->data + source->next, count);
-    source->next += count;
-    *delivered = static_cast<int>(count);
-    return 0;
-}
 
 // Lines through a LineFile, numbered as the file reader numbers them.
 int NextLine(void *lineFile, char *line, int maxChars, int *endOfFile, int *lineNumber) {
@@ -40,11 +24,6 @@ int NextLine(void *lineFile, char *line, int maxChars, int *endOfFile, int *line
 }
 
 int RejectX(IniFile, void *, const char *name) { return name[0] != 'x'; }
-
-void Check(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
 
 // No white space before or after the name; in multi-byte mode a lead byte
 // and its trail byte are one character, never white space.  A tag joined
@@ -86,8 +65,8 @@ void CheckObject(IniFile ini) {
 }
 
 int Read(IniFile ini, const std::uint8_t *data, std::size_t size) {
-    Source source{data, size};
-    LineFile lineFile = LineFile_New(Deliver, &source);
+    ByteStream source{data, size, size};
+    LineFile lineFile = LineFile_New(ByteStream::Deliver, &source);
     int result = Ini_ReadGeneric(ini, NextLine, lineFile);
     LineFile_Dispose(lineFile);
     return result;
