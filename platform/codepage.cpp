@@ -11,43 +11,38 @@ namespace platform {
 
 namespace {
 
-// The lead and trail byte ranges of the four double-byte code pages.
+// The lead and trail byte ranges of the four double-byte code pages (the
+// ranges left out are empty).
+struct ByteRange {
+    int first, last;
+};
+const struct {
+    int codePage;
+    ByteRange lead[2];
+    ByteRange trail[3];
+} kDoubleByte[] = {
+    {932, {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x40, 0x7E}, {0x80, 0xFC}}},
+    {936, {{0x81, 0xFE}}, {{0x40, 0x7E}, {0x80, 0xFE}}},
+    {949, {{0x81, 0xFE}}, {{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}},
+    {950, {{0x81, 0xFE}}, {{0x40, 0x7E}, {0xA1, 0xFE}}},
+};
+
+template <std::size_t N> void Mark(bool (&bytes)[256], const ByteRange (&ranges)[N]) {
+    for (const ByteRange &range : ranges)
+        for (int b = range.first; range.last > 0 && b <= range.last; ++b)
+            bytes[b] = true;
+}
+
 LeadByteTable MakeTable(int codePage) {
     LeadByteTable table{};
-    table.codePage = codePage;
-    auto mark = [](bool(&bytes)[256], int first, int last) {
-        for (int b = first; b <= last; ++b)
-            bytes[b] = true;
-    };
-    switch (codePage) {
-    case 932:
-        mark(table.lead, 0x81, 0x9F);
-        mark(table.lead, 0xE0, 0xFC);
-        mark(table.trail, 0x40, 0x7E);
-        mark(table.trail, 0x80, 0xFC);
-        break;
-    case 936:
-        mark(table.lead, 0x81, 0xFE);
-        mark(table.trail, 0x40, 0x7E);
-        mark(table.trail, 0x80, 0xFE);
-        break;
-    case 949:
-        mark(table.lead, 0x81, 0xFE);
-        mark(table.trail, 0x41, 0x5A);
-        mark(table.trail, 0x61, 0x7A);
-        mark(table.trail, 0x81, 0xFE);
-        break;
-    case 950:
-        mark(table.lead, 0x81, 0xFE);
-        mark(table.trail, 0x40, 0x7E);
-        mark(table.trail, 0xA1, 0xFE);
-        break;
-    default: table.codePage = 0; return table;
+    for (const auto &known : kDoubleByte) {
+        if (known.codePage != codePage)
+            continue;
+        table.codePage = codePage;
+        table.multiByte = true;
+        Mark(table.lead, known.lead);
+        Mark(table.trail, known.trail);
     }
-    table.multiByte = true;
-    for (int b = 0; b < 256; ++b)
-        if (table.lead[b])
-            table.leadBits[b >> 6] |= std::uint64_t(1) << (b & 63);
     return table;
 }
 

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 
 namespace platform {
 
@@ -18,9 +17,6 @@ struct LeadByteTable {
     int codePage;    // 932, 936, 949, 950, or 0 when the mode is off
     bool lead[256];  // lead[b]: byte b opens a double-byte character
     bool trail[256]; // trail[b]: byte b can close one
-    // The lead bytes again, bit b of word b / 64 standing for byte b, for
-    // scanners that test a byte against several sets at once.
-    std::uint64_t leadBits[4];
 
     // The one rule every scanner of text follows, so that escaping, trimming,
     // cutting, comparing, writing and reading always agree on where a
