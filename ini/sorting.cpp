@@ -77,13 +77,12 @@ int Ini_CopySection(IniFile source, const char *section, IniFile destination, in
         return 0;
     if (!source || !destination)
         return IniError_NullArgument;
-    // A caller's name may be the text of a section that an overwrite
-    // removes (a name handed out by Ini_NthSectionName).
-    toolbox::PrivateCopy wanted(overwrite ? section : nullptr);
+    // A caller's name may be a text of the destination that an overwrite
+    // or a put of the copy frees (a section name, a tag, a value).
+    toolbox::PrivateCopy wanted(section);
     if (wanted.OutOfMemory())
         return IniError_OutOfMemory;
-    if (overwrite)
-        section = wanted.Get();
+    section = wanted.Get();
     int count = Ini_NumberOfSections(source);
     for (int position = 1; position <= count; ++position) {
         const char *name = source->sections.At(position)->name;
@@ -108,13 +107,14 @@ int Ini_CopySectionEx(IniFile source, const char *section, IniFile destination, 
         }
     if (!name)
         return 0;
-    if (!overwrite)
-        return CopyItems(source, name, destination, newSection);
-    if (source == destination && toolbox::NamesEqual(newSection, name))
+    if (overwrite && source == destination && toolbox::NamesEqual(newSection, name))
         return 0;
+    // The new name may be a text of the destination that the overwrite or
+    // any put of the copy frees (a section name, a tag, a value).
     toolbox::PrivateCopy target(newSection);
     if (target.OutOfMemory())
         return IniError_OutOfMemory;
-    Ini_RemoveSection(destination, target.Get());
+    if (overwrite)
+        Ini_RemoveSection(destination, target.Get());
     return CopyItems(source, name, destination, target.Get());
 }

@@ -99,6 +99,9 @@ IniPtr Fixture(const Shape &shape) {
     for (const char *section : {"T", "U"}) {
         EXPECT_EQ(Ini_PutRawString(ini.get(), section, "t", section), 0);
     }
+    for (int renewed = 0; renewed < 2; ++renewed) {
+        EXPECT_EQ(Ini_PutRawString(ini.get(), "U", "a", "U"), 0);
+    }
     if (shape.indexed) {
         EXPECT_EQ(Ini_SortInternally(ini.get()), 0);
     }
@@ -180,6 +183,15 @@ const Case kCases[] = {
          results.push_back(Ini_CopySection(ini, pass(SectionAt(other, 1)), other, 1));
          results.push_back(Ini_CopySection(other, pass(SectionAt(ini, 1)), ini, 1));
          results.push_back(Ini_CopySectionEx(other, "U", ini, pass(TagAt(ini, "U", 1)), 1));
+     }},
+    {"a copy into a section named by a text that the copy renews",
+     [](IniFile ini, IniFile, Texts &pass, std::vector<int> &results) {
+         results.push_back(Ini_CopySectionEx(ini, "S", ini, pass(ValueOf(ini, "U", "a")), 0));
+     }},
+    {"a copy of the sections named by a text that the copy renews",
+     [](IniFile ini, IniFile other, Texts &pass, std::vector<int> &results) {
+         results.push_back(Ini_PutRawString(other, "V", "t", "after U"));
+         results.push_back(Ini_CopySection(other, pass(ValueOf(ini, "U", "a")), ini, 0));
      }},
 };
 
