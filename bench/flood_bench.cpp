@@ -104,8 +104,10 @@ IniFile Read(const std::vector<std::string> &tags) {
     return ini;
 }
 
-void FirstLookup(benchmark::State &state, std::vector<std::string> (*make)()) {
-    const std::vector<std::string> tags = make();
+using Maker = std::vector<std::string> (*)(int count);
+
+void FirstLookup(benchmark::State &state, Maker make) {
+    const std::vector<std::string> tags = make(static_cast<int>(state.range(0)));
     const std::string &wanted = tags[tags.size() / 2];
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,8 +120,8 @@ void FirstLookup(benchmark::State &state, std::vector<std::string> (*make)()) {
     }
 }
 
-void LaterLookup(benchmark::State &state, std::vector<std::string> (*make)()) {
-    const std::vector<std::string> tags = make();
+void LaterLookup(benchmark::State &state, Maker make) {
+    const std::vector<std::string> tags = make(static_cast<int>(state.range(0)));
     IniFile ini = Read(tags);
     Ini_ItemExists(ini, "S", tags[0].c_str());
     std::size_t i = 0;
@@ -128,22 +130,24 @@ void LaterLookup(benchmark::State &state, std::vector<std::string> (*make)()) {
     Ini_Dispose(ini);
 }
 
-std::vector<std::string> Ordinary200000() { return Ordinary(200000, 0); }
-std::vector<std::string> Crafted200000() { return CraftedForTheUnkeyedHash(200000); }
-std::vector<std::string> Same200000() { return Same(200000); }
-std::vector<std::string> OrdinaryLong32768() { return Ordinary(32768, 240); }
-std::vector<std::string> AnyKey32768() { return NamesCollidingForAnyKey(32768); }
+std::vector<std::string> OrdinaryShort(int count) { return Ordinary(count, 0); }
+std::vector<std::string> OrdinaryLong(int count) { return Ordinary(count, 240); }
 
 } // namespace
 
-#define FLOOD_BENCHMARK(kind, make)                                                                                    \
-    BENCHMARK_CAPTURE(FirstLookup, kind, make)->Unit(benchmark::kMillisecond)->Iterations(1);                          \
-    BENCHMARK_CAPTURE(LaterLookup, kind, make)
+// Sizes of 50,000 show how the cost grows with the size where the largest
+// would take too long on a table without bounds.
+#define FLOOD_BENCHMARK(kind, make, ...)                                                                               \
+    BENCHMARK_CAPTURE(FirstLookup, kind, make)->Unit(benchmark::kMillisecond)->Iterations(1)->Args({__VA_ARGS__});     \
+    BENCHMARK_CAPTURE(LaterLookup, kind, make)->Args({__VA_ARGS__})
 
-FLOOD_BENCHMARK(ordinary_200000, Ordinary200000);
-FLOOD_BENCHMARK(crafted_for_the_unkeyed_hash_200000, Crafted200000);
-FLOOD_BENCHMARK(one_tag_200000_times, Same200000);
-FLOOD_BENCHMARK(ordinary_240_bytes_32768, OrdinaryLong32768);
-FLOOD_BENCHMARK(crafted_for_any_key_240_bytes_32768, AnyKey32768);
+FLOOD_BENCHMARK(ordinary, OrdinaryShort, 50000);
+FLOOD_BENCHMARK(ordinary, OrdinaryShort, 200000);
+FLOOD_BENCHMARK(crafted_for_the_unkeyed_hash, CraftedForTheUnkeyedHash, 50000);
+FLOOD_BENCHMARK(crafted_for_the_unkeyed_hash, CraftedForTheUnkeyedHash, 200000);
+FLOOD_BENCHMARK(one_tag_many_times, Same, 50000);
+FLOOD_BENCHMARK(one_tag_many_times, Same, 200000);
+FLOOD_BENCHMARK(ordinary_240_bytes, OrdinaryLong, 32768);
+FLOOD_BENCHMARK(crafted_for_any_key_240_bytes, NamesCollidingForAnyKey, 32768);
 
 int main(int argc, char **argv) { return RunBenchmarksOnWarmHeap(argc, argv); }
