@@ -181,5 +181,7 @@ int LookupItem(IniFile ini, const char *section, const char *tag, const char **v
 // 0, -12 when memory is short, -65 for a null object or name, -5025 for a
 // name the written text would not give back (name_check.h).
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted);
+// The same for a value (not null) whose length the caller knows.
+int PutItem(IniFile ini, const char *section, const char *tag, const char *value, std::size_t valueLength, int quoted);
 
 } // namespace ini

@@ -1,5 +1,7 @@
 #include "name_check.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -28,6 +30,18 @@ std::size_t WrittenLength(const char *name, std::size_t length) {
     return toolbox::WholeCharacters(name, length, kMaxNameLength);
 }
 
+// The 1 to 8 bytes at p in one word, some of them twice, the rest zero
+// (no token byte is zero): fixed-size loads, no byte loop.
+inline std::uint64_t Load(const unsigned char *p, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | std::uint64_t(high) << 32;
+    }
+    return p[0] | std::uint64_t(p[n / 2]) << 8 | std::uint64_t(p[n - 1]) << 16;
+}
+
 } // namespace
 
 NameCheck::NameCheck(const IniFileRecord &ini) : ini_(ini), leadBit_(platform::IsMultiByte() ? 0x80 : 0) {}
@@ -36,12 +50,17 @@ bool NameCheck::PlainTag(const char *tag, std::size_t length) const {
     auto p = reinterpret_cast<const unsigned char *>(tag);
     if (length == 0 || length > kMaxNameLength || toolbox::IsSpace(p[0]) || toolbox::IsSpace(p[length - 1]))
         return false;
-    // No early exit: tags are short, and nearly all of them are plain.
+    // Eight bytes at a time, each looked up without a branch: tags are
+    // short, and nearly all of them are plain.
     bool token = false;
     unsigned char high = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        token |= ini_.tokenByte[p[i]];
-        high |= p[i];
+    for (std::size_t i = 0; i < length; i += 8) {
+        std::uint64_t word = Load(p + i, std::min<std::size_t>(length - i, 8));
+        for (int k = 0; k < 8; ++k) {
+            auto byte = static_cast<unsigned char>(word >> 8 * k);
+            token |= ini_.tokenByte[byte];
+            high |= byte;
+        }
     }
     if (token)
         return false;

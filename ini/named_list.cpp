@@ -212,7 +212,7 @@ template <typename Record> Record *NamedList<Record>::RemoveAt(int position) {
 }
 
 template <typename Record> bool NamedList<Record>::MayHoldSeveral(const char *name) {
-    return !Table() || table->Find(name).count > 1;
+    return !Table() || (table->MayHoldSeveralOfAName() && table->Find(name).count > 1);
 }
 
 template <typename Record> void NamedList<Record>::Sort() {

@@ -175,10 +175,12 @@ int ReplaceItemsOfTag(IniSection *section, const char *tag, toolbox::Span trimme
 } // namespace
 
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted) {
+    return PutItem(ini, section, tag, value ? value : "", value ? std::strlen(value) : 0, quoted);
+}
+
+int PutItem(IniFile ini, const char *section, const char *tag, const char *value, std::size_t valueLength, int quoted) {
     if (!ini || !section || !tag)
         return IniError_NullArgument;
-    if (!value)
-        value = "";
     // The names stored must come back from the text: the tag always (the
     // empty one is let through for the key store), the section name when
     // the put makes the section.
@@ -194,7 +196,6 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
     }
     // A put does not judge an empty tag, nor the pieces of a value that the
     // writer splits: a write will.
-    std::size_t valueLength = std::strlen(value);
     if (trimmed.length == 0 ||
         WritesInPieces(*ini, toolbox::WholeCharacters(trimmed.begin, trimmed.length, kMaxNameLength), valueLength,
                        quoted))

@@ -80,11 +80,16 @@ int Ini_PutString(IniFile ini, const char *section, const char *tag, const char 
 int Ini_PutRawString(IniFile ini, const char *section, const char *tag, const char *value) {
     if (!ini)
         return IniError_NullArgument;
+    if (!value)
+        value = "";
     // Only a raw value can hold a line break, which a write refuses.  The
     // value is looked at before the put, which may free the text it was
-    // taken from.
-    bool breaksLine = value && value[std::strcspn(value, "\r\n")] != '\0';
-    int result = ini::PutItem(ini, section, tag, value, ini->addQuotes);
+    // taken from; the same look finds its length.
+    std::size_t length = std::strcspn(value, "\r\n");
+    bool breaksLine = value[length] != '\0';
+    if (breaksLine)
+        length += std::strlen(value + length);
+    int result = ini::PutItem(ini, section, tag, value, length, ini->addQuotes);
     if (result == 0 && breaksLine)
         ini->namesChecked = false;
     return result;

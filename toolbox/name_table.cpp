@@ -23,11 +23,11 @@ void NameTable::Clear() {
     severalOfAName_ = false;
 }
 
-bool NameTable::Place(std::uint64_t hash, void *record, std::uint64_t order) {
+bool NameTable::Place(std::uint32_t hash, void *record, Order order) {
     for (std::size_t d = 0; d < kWindow; ++d) {
         Slot &slot = slots_[(hash + d) & mask_];
         if (!slot.record) {
-            slot = {hash, record, order};
+            slot = {hash, order, record};
             ++used_;
             return true;
         }
@@ -106,7 +106,7 @@ template <typename T> void EraseAt(T *array, std::size_t count, std::size_t at) 
 
 } // namespace
 
-void NameTable::Spill(void *record, std::uint64_t order) {
+void NameTable::Spill(void *record, Order order) {
     Spilled spilled{record, order};
     InsertAt(spill_, spillCount_, ByNamePosition(spilled), spilled);
     InsertAt(byRecord_, spillCount_, ByRecordPosition(record), spilled);
@@ -163,6 +163,10 @@ bool NameTable::Grow() {
 }
 
 bool NameTable::Add(void *record) {
+    // Orders are not reused: a table that has taken all of them must be
+    // built anew, which numbers its records from 1 again.
+    if (nextOrder_ == static_cast<Order>(-1))
+        return false;
     // The load stays at most three quarters: probes stay short, and the
     // table small enough to stay cached.
     if (!slots_ || (used_ + 1) * 4 > (mask_ + 1) * 3)
@@ -171,10 +175,11 @@ bool NameTable::Add(void *record) {
     const char *name = nameOf_(record);
     std::uint64_t hash = HashName(name);
     bool held = !severalOfAName_ && Find(name, hash).count > 0;
-    std::uint64_t order = nextOrder_;
+    Order order = nextOrder_;
     // A full window at a low load means colliding names, which more slots
     // would not part: they go to the spill.
-    if (!Place(hash, record, order) && !(used_ * 2 > mask_ + 1 && Grow() && Place(hash, record, order))) {
+    if (!Place(static_cast<std::uint32_t>(hash), record, order) &&
+        !(used_ * 2 > mask_ + 1 && Grow() && Place(static_cast<std::uint32_t>(hash), record, order))) {
         if (!ReserveSpill(spillCount_ + 1))
             return false;
         Spill(record, order);
@@ -198,8 +203,8 @@ bool NameTable::Build(const PointerList &records) {
         const char *name = nameOf_(record);
         std::uint64_t hash = HashName(name);
         severalOfAName_ = severalOfAName_ || Find(name, hash).count > 0;
-        std::uint64_t order = nextOrder_++;
-        if (Place(hash, record, order))
+        Order order = nextOrder_++;
+        if (Place(static_cast<std::uint32_t>(hash), record, order))
             continue;
         if (!ReserveSpill(spillCount_ + 1)) {
             Clear();
@@ -257,7 +262,7 @@ void NameTable::Remove(const void *record) {
             distance = 1;
         }
     }
-    slots_[hole] = {0, nullptr, 0};
+    slots_[hole] = {0, 0, nullptr};
     --used_;
 }
 
@@ -269,12 +274,12 @@ NameTable::Match NameTable::Find(const char *name, std::uint64_t hash) const {
     Match match{nullptr, 0};
     if (!slots_ || !name)
         return match;
-    std::uint64_t first = 0;
+    Order first = 0;
     for (std::size_t d = 0; d < kWindow; ++d) {
         const Slot &slot = slots_[(hash + d) & mask_];
         if (!slot.record)
             break;
-        if (slot.hash != hash || !NamesEqual(name, nameOf_(slot.record)))
+        if (slot.hash != static_cast<std::uint32_t>(hash) || !NamesEqual(name, nameOf_(slot.record)))
             continue;
         if (!severalOfAName_)
             return {slot.record, 1};

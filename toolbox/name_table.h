@@ -48,15 +48,21 @@ class NameTable {
     Match Find(const char *name) const;
     // The same, for a caller that already holds HashName(name).
     Match Find(const char *name, std::uint64_t hash) const;
+    // False when no name is carried by several records.
+    bool MayHoldSeveralOfAName() const { return severalOfAName_; }
 
     // Slots searched from a name's home slot at most.
     static constexpr std::size_t kWindow = 64;
 
   private:
+    // Sixteen bytes: the low half of the name's hash (enough for its home
+    // slot, and to rule out most other names without comparing them), and
+    // when the record was added.
+    using Order = std::uint32_t;
     struct Slot {
-        std::uint64_t hash;
+        std::uint32_t hash;
+        Order order;
         void *record; // null: free slot
-        std::uint64_t order;
     };
     // A record in the spill.  The spill is kept twice: in name order (and
     // among equal names in the order records were added) for searches, and
@@ -64,17 +70,17 @@ class NameTable {
     // many records of a name costs a bisection too.
     struct Spilled {
         void *record;
-        std::uint64_t order;
+        Order order;
     };
 
     // Puts the record into a free slot of its window; false when there is
     // none.
-    bool Place(std::uint64_t hash, void *record, std::uint64_t order);
+    bool Place(std::uint32_t hash, void *record, Order order);
     // Doubles the slots; false, with nothing changed, when memory is short.
     bool Grow();
     bool ReserveSpill(std::size_t count);
     // Inserts into the spill, which has room for it.
-    void Spill(void *record, std::uint64_t order);
+    void Spill(void *record, Order order);
     void Unspill(const void *record);
     // The first spilled record whose name does not order before `name`.
     std::size_t SpillLowerBound(const char *name) const;
@@ -92,7 +98,7 @@ class NameTable {
     Spilled *byRecord_ = nullptr; // the same, in address order
     std::size_t spillCount_ = 0;
     std::size_t spillCapacity_ = 0;
-    std::uint64_t nextOrder_ = 1;
+    Order nextOrder_ = 1;
     // Some name may be carried by several records.  While it is false, a
     // search stops at its first match.
     bool severalOfAName_ = false;
