@@ -71,7 +71,8 @@ int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes) {
 int Ini_SetMaxValueLineLength(IniFile ini, int length) {
     if (!ini)
         return IniError_NullArgument;
-    if (length < 0 || length > 1024)
+    // A value line is no longer than any line.
+    if (length < 0 || static_cast<std::size_t>(length) > ini::kMaxLineLength)
         return IniError_ValueOutOfRange;
     int previous = ini->maxValueLineLength;
     ini->maxValueLineLength = length;
