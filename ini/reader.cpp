@@ -157,7 +157,7 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
             return 0;
         }
     }
-    IniSection *section = ini::MakeSection(name.begin, name.length, ini_->sections.sorted != 0);
+    IniSection *section = ini::MakeSection(name.begin, name.length, ini_->sections.Sorted());
     if (!section)
         return IniError_OutOfMemory;
     section->line = number;
@@ -221,82 +221,63 @@ namespace {
 
 // One item in place of the run of pieces items[first..last]: the base tag
 // of the first piece, the values joined, the first piece's line, comment and
-// quoting.  Null when memory is short.
-IniItem *JoinRun(const toolbox::PointerList &items, int first, int last) {
+// quoting; the pieces are released.  Null, with the pieces untouched, when
+// memory is short.
+IniItem *JoinRun(const NamedList<IniItem> &items, int first, int last) {
     std::size_t total = 0;
     for (int i = first; i <= last; ++i)
-        total += std::strlen(static_cast<IniItem *>(items.At(i))->value);
+        total += std::strlen(items.At(i)->value);
     auto joined = static_cast<char *>(toolbox::Allocate(total + 1));
     if (!joined)
         return nullptr;
     char *end = joined;
     for (int i = first; i <= last; ++i) {
-        const char *value = static_cast<IniItem *>(items.At(i))->value;
+        const char *value = items.At(i)->value;
         std::size_t length = std::strlen(value);
         std::memcpy(end, value, length);
         end += length;
     }
     // The base tag is the text before the first " Line", as it stands: the
     // white space it may end in stays, and lookups ignore it.
-    auto head = static_cast<IniItem *>(items.At(first));
+    IniItem *head = items.At(first);
     auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, kPieceMark) - head->tag);
     IniItem *item = ini::MakeItemUntrimmed(head->tag, baseLength, joined, total);
     toolbox::Release(joined);
-    if (item) {
-        item->line = head->line;
-        item->quoted = head->quoted;
-        item->comment = std::exchange(head->comment, nullptr);
-    }
+    if (!item)
+        return nullptr;
+    item->line = head->line;
+    item->quoted = head->quoted;
+    item->comment = std::exchange(head->comment, nullptr);
+    for (int i = first; i <= last; ++i)
+        ini::DisposeItem(items.At(i));
     return item;
 }
 
-// Joins every run of pieces in the section: a piece numbered 1 and the
-// pieces numbered otherwise that directly follow it.  The list is compacted
-// in one pass.  -12 when memory is short; the runs joined so far stay.
-int JoinMultiLineRuns(IniSection *section) {
-    toolbox::PointerList &items = section->items.list;
-    int count = items.Count();
-    int firstRun = 1;
-    while (firstRun <= count && ini::PieceNumber(static_cast<IniItem *>(items.At(firstRun))->tag) != 1)
-        ++firstRun;
-    if (firstRun > count)
+// The last position of the run of pieces that begins at `first`: a piece
+// numbered 1 and the pieces numbered otherwise that directly follow it.  0
+// when no run begins there.
+int RunOfPiecesEnd(const NamedList<IniItem> &items, int first) {
+    if (ini::PieceNumber(items.At(first)->tag) != 1)
         return 0;
-
-    int result = 0;
-    int kept = firstRun - 1;
-    int next = firstRun;
-    while (next <= count) {
-        if (result < 0 || ini::PieceNumber(static_cast<IniItem *>(items.At(next))->tag) != 1) {
-            items.Replace(++kept, items.At(next++));
-            continue;
-        }
-        int last = next;
-        while (last < count) {
-            int number = ini::PieceNumber(static_cast<IniItem *>(items.At(last + 1))->tag);
-            if (number < 0 || number == 1)
-                break;
-            ++last;
-        }
-        IniItem *joined = JoinRun(items, next, last);
-        if (!joined) {
-            result = IniError_OutOfMemory;
-            continue;
-        }
-        for (int i = next; i <= last; ++i)
-            ini::DisposeItem(static_cast<IniItem *>(items.At(i)));
-        items.Replace(++kept, joined);
-        next = last + 1;
+    int last = first;
+    while (last < items.Count()) {
+        int number = ini::PieceNumber(items.At(last + 1)->tag);
+        if (number < 0 || number == 1)
+            break;
+        ++last;
     }
-    while (items.Count() > kept)
-        items.Remove(items.Count());
-    section->items.ListRewritten();
-    return result;
+    return last;
 }
 
+// Joins every run of pieces in every section.  -12 when memory is short;
+// the runs joined so far stay.
 int JoinAllMultiLineRuns(IniFile ini) {
-    for (void *section : ini->sections.list)
-        if (int result = JoinMultiLineRuns(static_cast<IniSection *>(section)); result < 0)
-            return result;
+    for (IniSection *section : ini->sections) {
+        NamedList<IniItem> &items = section->items;
+        if (!items.ReplaceRuns([&](int first) { return RunOfPiecesEnd(items, first); },
+                               [&](int first, int last) { return JoinRun(items, first, last); }))
+            return IniError_OutOfMemory;
+    }
     return 0;
 }
 
@@ -328,7 +309,7 @@ int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, 
 int Read(IniFile ini, NextLine next, void *source) {
     // Indexes are rebuilt once at the end rather than kept up to date
     // record by record.
-    bool indexed = ini->sections.index != nullptr;
+    bool indexed = ini->sections.Index() != nullptr;
     if (indexed)
         Ini_DisableInternalSorting(ini);
 
@@ -339,10 +320,10 @@ int Read(IniFile ini, NextLine next, void *source) {
         result = JoinAllMultiLineRuns(ini);
     // Sorting on means the lists are in name order, whatever happened:
     // lookups binary-search them and puts insert into them.
-    if (ini->sections.sorted)
+    if (ini->sections.Sorted())
         Ini_Sort(ini);
     // A section filter may have asked for indexes while the text was read.
-    if (indexed || ini->sections.index)
+    if (indexed || ini->sections.Index())
         Ini_SortInternally(ini);
     return result;
 }

@@ -7,16 +7,16 @@
 void Ini_Sort(IniFile ini) {
     if (!ini)
         return;
-    for (void *section : ini->sections.list)
-        static_cast<IniSection *>(section)->items.Sort();
+    for (IniSection *section : ini->sections)
+        section->items.Sort();
     ini->sections.Sort();
 }
 
 void Ini_DisableSorting(IniFile ini) {
     if (!ini)
         return;
-    for (void *section : ini->sections.list)
-        static_cast<IniSection *>(section)->items.StopSorting();
+    for (IniSection *section : ini->sections)
+        section->items.StopSorting();
     ini->sections.StopSorting();
 }
 
@@ -25,8 +25,8 @@ int Ini_SortInternally(IniFile ini) {
         return IniError_NullArgument;
     bool built = ini->sections.BuildIndex();
     if (built)
-        for (void *section : *ini->sections.index)
-            if (!(built = static_cast<IniSection *>(section)->items.BuildIndex()))
+        for (IniSection *section : ini->sections)
+            if (!(built = section->items.BuildIndex()))
                 break;
     if (!built) {
         Ini_DisableInternalSorting(ini);
@@ -38,8 +38,8 @@ int Ini_SortInternally(IniFile ini) {
 void Ini_DisableInternalSorting(IniFile ini) {
     if (!ini)
         return;
-    for (void *section : ini->sections.list)
-        static_cast<IniSection *>(section)->items.DropIndex();
+    for (IniSection *section : ini->sections)
+        section->items.DropIndex();
     ini->sections.DropIndex();
 }
 
@@ -100,9 +100,9 @@ int Ini_CopySectionEx(IniFile source, const char *section, IniFile destination, 
     if (!source || !destination || !section || !newSection)
         return IniError_NullArgument;
     const char *name = nullptr;
-    for (void *candidate : source->sections.list)
-        if (toolbox::NamesEqual(section, static_cast<IniSection *>(candidate)->name)) {
-            name = static_cast<IniSection *>(candidate)->name;
+    for (const IniSection *candidate : source->sections)
+        if (toolbox::NamesEqual(section, candidate->name)) {
+            name = candidate->name;
             break;
         }
     if (!name)

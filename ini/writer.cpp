@@ -136,14 +136,13 @@ int PutObject(const IniFileRecord &ini, LineOutput &output) {
     if (ini.headComment && !(output.Put(ini.headComment) && output.Put("")))
         return output.Result();
     ItemLines items(ini, output);
-    for (void *entry : ini.sections.list) {
-        auto section = static_cast<const IniSection *>(entry);
+    for (const IniSection *section : ini.sections) {
         if (section->comment && !output.Put(section->comment))
             return output.Result();
         if (int result = PutSectionHeader(ini, *section, output))
             return result;
-        for (void *item : section->items.list)
-            if (!items.Put(*static_cast<const IniItem *>(item)))
+        for (const IniItem *item : section->items)
+            if (!items.Put(*item))
                 return output.Result();
         if (!output.Put(""))
             return output.Result();
