@@ -204,10 +204,10 @@ int ini::PieceNumber(const char *tag) {
         std::memcmp(digits - kPieceMarkLength, kPieceMark, kPieceMarkLength) != 0)
         return -1;
     const char *mark = std::strstr(tag, kPieceMark);
-    if (mark != digits - 5)
+    if (mark != digits - kPieceMarkLength)
         return -1;
     long long number = 0;
-    for (const char *p = mark + 5; *p; ++p) {
+    for (const char *p = digits; *p; ++p) {
         if (!toolbox::IsDigit(static_cast<unsigned char>(*p)))
             return -1;
         number = number * 10 + (*p - '0');
