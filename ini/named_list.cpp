@@ -91,7 +91,9 @@ template <typename Record> void SortByName(toolbox::PointerList &list) {
         if (CompareRecords<Record>(list.At(i - 1), list.At(i)) > 0)
             break;
     }
-    auto keys = platform::IsMultiByte() ? nullptr : static_cast<SortKey *>(toolbox::Allocate(sizeof(SortKey) * count));
+    auto owned = platform::IsMultiByte() ? toolbox::Owned<SortKey>()
+                                         : toolbox::AllocateOwned<SortKey>(static_cast<std::size_t>(count));
+    SortKey *keys = owned.get();
     if (!keys) {
         list.Sort(CompareRecords<Record>);
         return;
@@ -107,7 +109,6 @@ template <typename Record> void SortByName(toolbox::PointerList &list) {
     });
     for (int i = 0; i < count; ++i)
         list.Replace(i + 1, keys[i].record);
-    toolbox::Release(keys);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "line_classifier.h"
@@ -29,11 +30,6 @@ using NextLine = int (*)(void *source, char *line, std::size_t *length, int *end
 // Comment lines waiting for the record they belong to, joined by CR LF.
 class PendingComment {
   public:
-    PendingComment() = default;
-    PendingComment(const PendingComment &) = delete;
-    PendingComment &operator=(const PendingComment &) = delete;
-    ~PendingComment() { Discard(); }
-
     bool Pending() const { return text_ != nullptr; }
 
     bool Append(const char *line, std::size_t length) {
@@ -43,40 +39,36 @@ class PendingComment {
             // A single line gets exactly its size; a block of lines grows
             // geometrically so that a huge block is not copied over and over.
             std::size_t capacity = joining && needed < 2 * capacity_ ? 2 * capacity_ : needed;
-            auto grown = static_cast<char *>(toolbox::Reallocate(text_, capacity));
-            if (!grown)
+            if (!toolbox::ReallocateOwned(text_, capacity))
                 return false;
-            text_ = grown;
             capacity_ = capacity;
         }
-        char *end = text_ + (joining ? length_ : 0);
+        char *end = text_.get() + (joining ? length_ : 0);
         if (joining) {
             *end++ = '\r';
             *end++ = '\n';
         }
         std::memcpy(end, line, length);
         end[length] = '\0';
-        length_ = static_cast<std::size_t>(end - text_) + length;
+        length_ = static_cast<std::size_t>(end - text_.get()) + length;
         return true;
     }
 
     // Hands the text over, fitted to its length; nothing is pending after.
     char *Take() {
-        char *text = std::exchange(text_, nullptr);
-        if (text && capacity_ > length_ + 1)
-            if (auto fitted = static_cast<char *>(toolbox::Reallocate(text, length_ + 1)))
-                text = fitted;
+        if (text_ && capacity_ > length_ + 1)
+            toolbox::ReallocateOwned(text_, length_ + 1); // kept as it is when it cannot shrink
         length_ = capacity_ = 0;
-        return text;
+        return text_.release();
     }
 
     void Discard() {
-        toolbox::Release(std::exchange(text_, nullptr));
+        text_.reset();
         length_ = capacity_ = 0;
     }
 
   private:
-    char *text_ = nullptr;
+    toolbox::Owned<char> text_;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
 };
@@ -227,10 +219,10 @@ IniItem *JoinRun(const NamedList<IniItem> &items, int first, int last) {
     std::size_t total = 0;
     for (int i = first; i <= last; ++i)
         total += std::strlen(items.At(i)->value);
-    auto joined = static_cast<char *>(toolbox::Allocate(total + 1));
+    toolbox::Owned<char> joined = toolbox::AllocateOwned<char>(total + 1);
     if (!joined)
         return nullptr;
-    char *end = joined;
+    char *end = joined.get();
     for (int i = first; i <= last; ++i) {
         const char *value = items.At(i)->value;
         std::size_t length = std::strlen(value);
@@ -241,8 +233,7 @@ IniItem *JoinRun(const NamedList<IniItem> &items, int first, int last) {
     // white space it may end in stays, and lookups ignore it.
     IniItem *head = items.At(first);
     auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, kPieceMark) - head->tag);
-    IniItem *item = ini::MakeItemUntrimmed(head->tag, baseLength, joined, total);
-    toolbox::Release(joined);
+    IniItem *item = ini::MakeItemUntrimmed(head->tag, baseLength, joined.get(), total);
     if (!item)
         return nullptr;
     item->line = head->line;
@@ -306,6 +297,14 @@ int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, 
     return result;
 }
 
+// Owning handles for a file read: its stream and the line reader over it.
+struct StreamCloser {
+    void operator()(std::FILE *stream) const { std::fclose(stream); }
+};
+struct LineFileDisposer {
+    void operator()(LineFile lineFile) const { LineFile_Dispose(lineFile); }
+};
+
 int Read(IniFile ini, NextLine next, void *source) {
     // Indexes are rebuilt once at the end rather than kept up to date
     // record by record.
@@ -340,14 +339,13 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
 int Ini_ReadFromFile(IniFile ini, const char *path) {
     if (!ini)
         return IniError_NullArgument;
-    std::FILE *file;
-    if (!path || platform::OpenStreamForReading(path, &file) != 0)
+    std::FILE *opened;
+    if (!path || platform::OpenStreamForReading(path, &opened) != 0)
         return IniError_FileNotOpenedForReading;
-    int result = IniError_OutOfMemory;
-    if (LineFile lineFile = LineFile_New(LineFile_ReadFromFile, file)) {
-        result = Read(ini, NextFileLine, lineFile);
-        LineFile_Dispose(lineFile);
-    }
-    std::fclose(file);
-    return result;
+    // Released in the reverse order: the line reader, then the stream.
+    std::unique_ptr<std::FILE, StreamCloser> file(opened);
+    std::unique_ptr<LineFileRecord, LineFileDisposer> lineFile(LineFile_New(LineFile_ReadFromFile, file.get()));
+    if (!lineFile)
+        return IniError_OutOfMemory;
+    return Read(ini, NextFileLine, lineFile.get());
 }
