@@ -60,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find("\r\n", at);
         std::string line = text.substr(at, end - at);
+        // A tag joined from pieces is written with the white space its base
+        // tag ended in ("V ;  = value"); it reads back trimmed.
         if (std::size_t separator = line.find(" = "); separator != std::string::npos)
-            writtenTags.insert(line.substr(0, separator));
+            writtenTags.insert(std::string(Trim(std::string_view(line).substr(0, separator))));
         written.insert(std::move(line));
         at = end + 2;
     }
