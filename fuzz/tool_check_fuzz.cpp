@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find("\r\n", at);
         std::string line = text.substr(at, end - at);
-        // A tag joined from pieces is written with the white space its base
-        // tag ended in ("V ;  = value"); it reads back trimmed.
+        // A joined value's tag may end in a blank ("P  Line0001" joins under
+        // "P "), so its written line pads the separator after that blank.
         if (std::size_t separator = line.find(" = "); separator != std::string::npos)
             writtenTags.insert(std::string(Trim(std::string_view(line).substr(0, separator))));
         written.insert(std::move(line));
