@@ -4,6 +4,8 @@
 
 #include "Setwick_mod_INI.h"
 
+#include "platform/ui/utf8_cut.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -29,37 +31,6 @@ const MappingRow kMapping[] = {
     {"General", "numSettingTime", FieldType::Double, &glovar.settingTime},
 };
 
-// The number of bytes of a UTF-8 sequence that begins with this byte, or 0
-// when the byte cannot begin a sequence of more than one byte.
-size_t SequenceLength(unsigned char lead) {
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 0;
-}
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the longest start of text that holds at most maxBytes bytes
-// and does not end inside a UTF-8 character.  Bytes that belong to no valid
-// sequence count as characters of their own, so text in another encoding is
-// cut at the byte count.
-size_t CutLength(const char *text, size_t maxBytes) {
-    size_t length = strnlen(text, maxBytes + 1);
-    if (length <= maxBytes)
-        return length;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    size_t start = maxBytes;
-    while (start > 0 && maxBytes - start < 3 && IsContinuation(bytes[start]))
-        --start;
-    if (start < maxBytes && start + SequenceLength(bytes[start]) > maxBytes)
-        return start;
-    return maxBytes;
-}
-
 void LoadRow(IniFile ini, const MappingRow &row) {
     switch (row.type) {
     case FieldType::Int: Ini_GetInt(ini, row.section, row.tag, static_cast<int *>(row.field)); break;
@@ -82,7 +53,7 @@ int SaveRow(IniFile ini, const MappingRow &row) {
 void Tam_Ini_GetStringCopy(IniFile ini, const char *section, const char *tag, char *destination) {
     char *copy = nullptr;
     if (Ini_GetStringCopy(ini, section, tag, &copy) > 0 && copy != nullptr) {
-        size_t length = CutLength(copy, SETWICK_TEXT_SIZE - 1);
+        size_t length = ui::Utf8CutLength(copy, strnlen(copy, SETWICK_TEXT_SIZE), SETWICK_TEXT_SIZE - 1);
         memcpy(destination, copy, length);
         destination[length] = '\0';
     }

@@ -39,29 +39,29 @@ struct TokenSet {
     char start, end;
     const char *separator, *marker;
 };
-const TokenSet kTokens[] = {{'[', ']', "=", ";"}, {'<', '>', ":=", "#"}, {'[', ']', " = ", "//"},
-                            {'(', ')', "e", "L"},  {'[', '[', "==", ";;"}, {'[', ']', "1", "["}};
+const TokenSet kTokens[] = {{'[', ']', "=", ";"}, {'<', '>', ":=", "#"},  {'[', ']', " = ", "//"},
+                            {'(', ')', "e", "L"}, {'[', '[', "==", ";;"}, {'[', ']', "1", "["}};
 
 // ---- Invariants -------------------------------------------------------
 
 template <typename Record> void CheckList(NamedList<Record> &named) {
-    for (int i = 2; named.sorted && i <= named.Count(); ++i)
+    for (int i = 2; named.Sorted() && i <= named.Count(); ++i)
         Check(toolbox::CompareNames(ini::RecordName(named.At(i - 1)), ini::RecordName(named.At(i))) <= 0);
-    if (named.index) {
-        Check(named.index->Count() == named.Count());
-        for (int i = 2; i <= named.index->Count(); ++i)
-            Check(toolbox::CompareNames(ini::RecordName(static_cast<Record *>(named.index->At(i - 1))),
-                                        ini::RecordName(static_cast<Record *>(named.index->At(i)))) <= 0);
+    if (named.Index()) {
+        Check(named.Index()->Count() == named.Count());
+        for (int i = 2; i <= named.Index()->Count(); ++i)
+            Check(toolbox::CompareNames(ini::RecordName(static_cast<Record *>(named.Index()->At(i - 1))),
+                                        ini::RecordName(static_cast<Record *>(named.Index()->At(i)))) <= 0);
         for (int i = 1; i <= named.Count(); ++i)
-            Check(named.index->PositionOf(named.At(i)) != 0);
+            Check(named.Index()->PositionOf(named.At(i)) != 0);
     }
     for (int i = 1; i <= named.Count(); ++i) {
         const char *name = ini::RecordName(named.At(i));
-        Record *found = named.Find(name);
+        Record *found = named.Lookup(name);
         Check(found && toolbox::NamesEqual(ini::RecordName(found), name));
         // An unsorted list without index gives the first of the name.
-        if (!named.sorted && !named.index) {
-            int first = named.list.FindFirst(name, [](const void *key, const void *record) {
+        if (!named.Sorted() && !named.Index()) {
+            int first = named.List().FindFirst(name, [](const void *key, const void *record) {
                 return toolbox::CompareNames(static_cast<const char *>(key),
                                              ini::RecordName(static_cast<const Record *>(record)));
             });
@@ -189,8 +189,8 @@ class Session {
         } else if (kind == 6) {
             unsigned char *data = nullptr;
             long size = -1;
-            Check(Ini_GetData(ini, s.c_str(), t.c_str(), &data, &size) == 1 &&
-                  size == static_cast<long>(v.size()) && (v.empty() || std::memcmp(data, v.data(), v.size()) == 0));
+            Check(Ini_GetData(ini, s.c_str(), t.c_str(), &data, &size) == 1 && size == static_cast<long>(v.size()) &&
+                  (v.empty() || std::memcmp(data, v.data(), v.size()) == 0));
             std::free(data);
         }
     }
@@ -322,12 +322,12 @@ class Session {
 
     static std::string Snapshot(IniFile ini) {
         std::string text;
-        for (void *s : ini->sections.list) {
+        for (void *s : ini->sections.List()) {
             auto section = static_cast<IniSection *>(s);
             text += '[';
             text += section->name;
             text += "]\n";
-            for (void *i : section->items.list) {
+            for (void *i : section->items.List()) {
                 auto item = static_cast<IniItem *>(i);
                 text += item->tag;
                 text += '=';
@@ -349,7 +349,7 @@ class Session {
 bool ComesBackExactly(const IniSection &section, const IniItem &item) {
     if (std::strlen(item.tag) > 240 || section.items.Count() > 1000)
         return false;
-    for (void *other : section.items.list) {
+    for (void *other : section.items.List()) {
         auto o = static_cast<const IniItem *>(other);
         if (ini::PieceNumber(o->tag) >= 0 || (o != &item && toolbox::NamesEqual(o->tag, item.tag)))
             return false;
@@ -372,11 +372,11 @@ std::vector<std::string> Comments(IniFile ini) {
     for (const char *comment : {ini->headComment, ini->tailComment})
         if (comment)
             comments.push_back(comment);
-    for (void *s : ini->sections.list) {
+    for (void *s : ini->sections.List()) {
         auto section = static_cast<IniSection *>(s);
         if (section->comment)
             comments.push_back(section->comment);
-        for (void *i : section->items.list)
+        for (void *i : section->items.List())
             if (auto item = static_cast<IniItem *>(i); item->comment)
                 comments.push_back(item->comment);
     }
@@ -402,7 +402,8 @@ bool CommentsStillComments(IniFile ini, const std::vector<std::string> &comments
 void Session::WriteAndReadBack(IniFile ini) {
     std::vector<std::string> lines;
     int written = Ini_WriteGeneric(
-        ini, [](void *out, const char *line) { return static_cast<std::vector<std::string> *>(out)->push_back(line), 0; },
+        ini,
+        [](void *out, const char *line) { return static_cast<std::vector<std::string> *>(out)->push_back(line), 0; },
         &lines);
     Check(written == 0 || written == IniError_InvalidName);
     if (written != 0) {
@@ -411,7 +412,8 @@ void Session::WriteAndReadBack(IniFile ini) {
     }
     const std::vector<std::string> comments = Comments(ini);
     for (const std::string &line : lines)
-        Check(line.size() <= ini::kMaxLineLength || std::find(comments.begin(), comments.end(), line) != comments.end());
+        Check(line.size() <= ini::kMaxLineLength ||
+              std::find(comments.begin(), comments.end(), line) != comments.end());
     for (const std::string &line : lines)
         Check(line.find_first_of("\r\n") == std::string::npos ||
               std::find(comments.begin(), comments.end(), line) != comments.end());
@@ -447,7 +449,7 @@ void Session::WriteAndReadBack(IniFile ini) {
         if (!unique)
             continue;
         Check(Ini_SectionExists(back, section.name) == 1);
-        for (void *record : section.items.list) {
+        for (void *record : section.items.List()) {
             auto &item = *static_cast<const IniItem *>(record);
             if (!ComesBackExactly(section, item))
                 continue;

@@ -39,12 +39,12 @@ void CheckName(const char *name, bool joined = false) {
 }
 
 template <typename Record> void CheckList(const NamedList<Record> &named) {
-    for (int i = 2; named.sorted && i <= named.Count(); ++i)
+    for (int i = 2; named.Sorted() && i <= named.Count(); ++i)
         Check(toolbox::CompareNames(ini::RecordName(named.At(i - 1)), ini::RecordName(named.At(i))) <= 0);
-    if (named.index) {
-        Check(named.index->Count() == named.Count());
+    if (named.Index()) {
+        Check(named.Index()->Count() == named.Count());
         for (int i = 1; i <= named.Count(); ++i)
-            Check(named.index->PositionOf(named.At(i)) != 0);
+            Check(named.Index()->PositionOf(named.At(i)) != 0);
     }
 }
 
@@ -59,7 +59,7 @@ void CheckObject(IniFile ini) {
             IniItem *item = section->items.At(i);
             CheckName(item->tag, true);
             Check(item->value[0] != '\0' || item->quoted);
-            Check(section->items.Find(item->tag) != nullptr);
+            Check(section->items.Lookup(item->tag) != nullptr);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <setwick/ini.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "toolbox/growable_block.h"
 #include "toolbox/name_table.h"
@@ -27,49 +28,82 @@ struct IniItem {
 // list in output order, an optional name-ordered index for lookups, and a
 // hash table that makes lookups cheap however large the list grows, and
 // whatever its names.  Every lookup returns exactly the record that the list
-// search described by `index` and `sorted` would return; the table only
-// makes it cheaper.  An unsorted list keeps the order records come in
+// search described by the index and the sorted flag would return; the table
+// only makes it cheaper.  An unsorted list keeps the order records come in
 // (records are only appended, or renewed in place), which the table knows.
-template <typename Record> struct NamedList {
-    toolbox::PointerList list;
-    toolbox::PointerList *index = nullptr; // exists after Ini_SortInternally
-    toolbox::NameTable *table = nullptr;   // built on the first lookup in a long list
-    signed char sorted = 0;                // list kept in name order
-
+// The list, index and table change only through the operations below, which
+// keep the three in step.
+template <typename Record> class NamedList {
+  public:
     NamedList() = default;
     NamedList(const NamedList &) = delete;
     NamedList &operator=(const NamedList &) = delete;
     ~NamedList();
 
-    int Count() const { return list.Count(); }
-    Record *At(int position) const { return static_cast<Record *>(list.At(position)); }
+    int Count() const { return list_.Count(); }
+    Record *At(int position) const { return static_cast<Record *>(list_.At(position)); }
+
+    // The records in list order.
+    class Iterator {
+      public:
+        explicit Iterator(void *const *entry) : entry_(entry) {}
+        Record *operator*() const { return static_cast<Record *>(*entry_); }
+        Iterator &operator++() {
+            ++entry_;
+            return *this;
+        }
+        bool operator!=(const Iterator &other) const { return entry_ != other.entry_; }
+
+      private:
+        void *const *entry_;
+    };
+    Iterator begin() const { return Iterator(list_.begin()); }
+    Iterator end() const { return Iterator(list_.end()); }
+
+    // Read-only views of the state, for checks of the invariants.
+    const toolbox::PointerList &List() const { return list_; }
+    const toolbox::PointerList *Index() const { return index_; }
+    bool Sorted() const { return sorted_; }
 
     // The record a lookup of `name` finds: the only one of its name, or the
-    // first in list order (linear search), or one of them (binary search).
-    Record *Find(const char *name);
+    // first in list order (linear search), or one of them (binary search
+    // of the index, or of the list while sorted).  Null when none.
+    Record *Lookup(const char *name);
     // The same, for a caller that holds the name's HashName; only lists
     // that are Hashed() use it.
-    Record *Find(const char *name, std::uint64_t hash);
+    Record *Lookup(const char *name, std::uint64_t hash);
     // Lookups go through the hash table (built here if the list is long).
     bool Hashed() { return Table() != nullptr; }
-    // Position in `list` of the record a search of the list itself finds:
-    // the first of the name (binary search while sorted).  0 when none.
-    int PositionInList(const char *name);
-    // The record at PositionInList(name), found without the position where
-    // the name is unique.
-    Record *FindInList(const char *name);
-    // Inserts at `position` (0 appends), or in order while `sorted` is set.
-    // False when memory is short; the record is then in none of the lists.
-    bool Insert(Record *record, int position);
-    // Appends at the end whatever `sorted` says: a reader appends in text
-    // order and sorts once at the end.  False when memory is short.
+
+    // The record a search of the list itself finds, whatever the index: the
+    // first of the name in list order, or, while sorted, the one a binary
+    // search lands on.
+    struct FirstMatch {
+        Record *record; // null when the list holds no record of the name
+        bool unique;    // no other record of the list carries the name
+    };
+    FirstMatch FirstInList(const char *name);
+
+    // Appends, or inserts in order while sorted.  False when memory is
+    // short; the record is then in none of the lists.
+    bool Insert(Record *record);
+    // Appends whatever the sorted flag says: a reader appends in text order
+    // and sorts once at the end.  False when memory is short.
     bool Append(Record *record);
+    // Takes the record out of the list, the index and the table; the caller
+    // owns it from then on.
     Record *RemoveAt(int position);
-    // False only when the list surely holds at most one record of the name.
-    bool MayHoldSeveral(const char *name);
-    // For a caller that rewrote `list` directly: drops the index and the
-    // hash table, which no longer match it.
-    void ListRewritten();
+    void Remove(const Record *record);
+
+    // Puts one record in place of each run of neighbouring records, in one
+    // pass over the list.  runEnd(position) gives the last position of a run
+    // that begins there, or 0 where none does.  join(first, last) gives the
+    // record that takes the run's place, having released the records of the
+    // run, or null, with them untouched, when memory is short: the run and
+    // every record after it then stay as they are, and the result is false.
+    template <typename RunEnd, typename Join> bool ReplaceRuns(RunEnd runEnd, Join join);
+
+    // Puts the list in name order and keeps it so from now on.
     void Sort();
     // From now on the list keeps the order records come in.
     void StopSorting();
@@ -78,8 +112,47 @@ template <typename Record> struct NamedList {
 
   private:
     toolbox::NameTable *Table();
-    bool Place(Record *record, bool inOrder, int position);
+    bool Place(Record *record, bool inOrder);
+    // Position of the record a search of the list finds, without the table;
+    // 0 when none.
+    int SearchList(const char *name) const;
+    // Drops the index and the hash table after the list was rewritten.
+    void ListRewritten();
+
+    toolbox::PointerList list_;
+    toolbox::PointerList *index_ = nullptr; // exists after Ini_SortInternally
+    toolbox::NameTable *table_ = nullptr;   // built on the first lookup in a long list
+    bool sorted_ = false;                   // list kept in name order
 };
+
+template <typename Record>
+template <typename RunEnd, typename Join>
+bool NamedList<Record>::ReplaceRuns(RunEnd runEnd, Join join) {
+    const int count = list_.Count();
+    int next = 1, last = 0;
+    while (next <= count && (last = runEnd(next)) == 0)
+        ++next;
+    if (next > count)
+        return true; // no run: the list, index and table stay as they are
+    bool joined = true;
+    int kept = next - 1;
+    while (next <= count) {
+        Record *record = last ? join(next, last) : nullptr;
+        if (record) {
+            list_.Replace(++kept, record);
+            next = last + 1;
+        } else {
+            if (last)
+                joined = false;
+            list_.Replace(++kept, list_.At(next++));
+        }
+        last = joined && next <= count ? runEnd(next) : 0;
+    }
+    while (list_.Count() > kept)
+        list_.Remove(list_.Count());
+    ListRewritten();
+    return joined;
+}
 
 struct IniSection {
     char *name; // without surrounding white space; stored in the same block

@@ -123,12 +123,10 @@ bool NameCheck::PiecesComeBack(const char *tag, std::size_t tagLength, std::size
 }
 
 int NameCheck::CheckObject() const {
-    for (void *entry : ini_.sections.list) {
-        auto section = static_cast<const IniSection *>(entry);
+    for (const IniSection *section : ini_.sections) {
         if (!SectionNameComesBack(section->name, std::strlen(section->name)))
             return IniError_InvalidName;
-        for (void *record : section->items.list) {
-            auto item = static_cast<const IniItem *>(record);
+        for (const IniItem *item : section->items) {
             std::size_t valueLength = std::strcspn(item->value, "\r\n");
             std::size_t tagLength = std::strlen(item->tag);
             if (item->value[valueLength] != '\0' || !TagComesBack(item->tag, tagLength))

@@ -34,7 +34,7 @@ class NameCheck {
     int CheckObject() const;
 
     // A tag that holds no byte that could change how its line reads: no
-    // white space at its ends, at most 255 bytes, and none of CR, LF, the
+    // white space at its ends, at most kMaxNameLength bytes, and none of CR, LF, the
     // first bytes of the separator and of the comment marker, the
     // section-start character, or (in multi-byte mode) a lead byte.  Such a
     // tag always comes back, without its line being built: the line starts

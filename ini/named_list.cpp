@@ -91,7 +91,9 @@ template <typename Record> void SortByName(toolbox::PointerList &list) {
         if (CompareRecords<Record>(list.At(i - 1), list.At(i)) > 0)
             break;
     }
-    auto keys = platform::IsMultiByte() ? nullptr : static_cast<SortKey *>(toolbox::Allocate(sizeof(SortKey) * count));
+    auto owned = platform::IsMultiByte() ? toolbox::Owned<SortKey>()
+                                         : toolbox::AllocateOwned<SortKey>(static_cast<std::size_t>(count));
+    SortKey *keys = owned.get();
     if (!keys) {
         list.Sort(CompareRecords<Record>);
         return;
@@ -107,144 +109,148 @@ template <typename Record> void SortByName(toolbox::PointerList &list) {
     });
     for (int i = 0; i < count; ++i)
         list.Replace(i + 1, keys[i].record);
-    toolbox::Release(keys);
 }
 
 } // namespace
 
 template <typename Record> NamedList<Record>::~NamedList() {
-    Destroy(index);
-    Destroy(table);
+    Destroy(index_);
+    Destroy(table_);
 }
 
 template <typename Record> toolbox::NameTable *NamedList<Record>::Table() {
-    if (!table && list.Count() >= kTableThreshold) {
-        table = Create<toolbox::NameTable>(NameOfRecord<Record>);
-        if (table && !table->Build(list))
-            Destroy(std::exchange(table, nullptr));
+    if (!table_ && list_.Count() >= kTableThreshold) {
+        table_ = Create<toolbox::NameTable>(NameOfRecord<Record>);
+        if (table_ && !table_->Build(list_))
+            Destroy(std::exchange(table_, nullptr));
     }
-    return table;
+    return table_;
 }
 
-template <typename Record> Record *NamedList<Record>::Find(const char *name) {
-    return name && Table() ? Find(name, toolbox::HashName(name)) : Find(name, 0);
+template <typename Record> Record *NamedList<Record>::Lookup(const char *name) {
+    return name && Table() ? Lookup(name, toolbox::HashName(name)) : Lookup(name, 0);
 }
 
-template <typename Record> Record *NamedList<Record>::Find(const char *name, std::uint64_t hash) {
+template <typename Record> Record *NamedList<Record>::Lookup(const char *name, std::uint64_t hash) {
     if (!name)
         return nullptr;
     if (Table()) {
-        auto match = table->Find(name, hash);
+        auto match = table_->Find(name, hash);
         // Several records share the name: a list kept in the order records
         // came takes the first of them, which the table knows; a search in
         // name order decides for itself.
-        if (match.count < 2 || (!sorted && !index))
+        if (match.count < 2 || (!sorted_ && !index_))
             return static_cast<Record *>(match.record);
     }
-    if (index) {
-        int position = index->BinarySearch(name, CompareKeyWithRecord<Record>);
-        return position ? static_cast<Record *>(index->At(position)) : nullptr;
+    if (index_) {
+        int position = index_->BinarySearch(name, CompareKeyWithRecord<Record>);
+        return position ? static_cast<Record *>(index_->At(position)) : nullptr;
     }
-    int position = PositionInList(name);
+    int position = SearchList(name);
     return position ? At(position) : nullptr;
 }
 
-template <typename Record> int NamedList<Record>::PositionInList(const char *name) {
+template <typename Record> int NamedList<Record>::SearchList(const char *name) const {
+    return sorted_ ? list_.BinarySearch(name, CompareKeyWithRecord<Record>)
+                   : list_.FindFirst(name, CompareKeyWithRecord<Record>);
+}
+
+template <typename Record> typename NamedList<Record>::FirstMatch NamedList<Record>::FirstInList(const char *name) {
     if (!name)
-        return 0;
+        return {nullptr, true};
     if (Table()) {
-        auto match = table->Find(name);
-        if (match.count == 0)
-            return 0;
-        if (!sorted)
-            return list.PositionOf(match.record);
-        if (match.count == 1)
-            return PositionInOrderedList(list, static_cast<Record *>(match.record));
+        auto match = table_->Find(name);
+        // The table knows the first of several records in a list kept in
+        // the order they came; in name order a binary search decides.
+        if (match.count < 2 || !sorted_)
+            return {static_cast<Record *>(match.record), match.count < 2};
+        return {At(SearchList(name)), false};
     }
-    return sorted ? list.BinarySearch(name, CompareKeyWithRecord<Record>)
-                  : list.FindFirst(name, CompareKeyWithRecord<Record>);
+    // No table: a short list, where telling whether another record carries
+    // the name costs a few comparisons more (or memory was short).  Records
+    // of one name are neighbours in name order.
+    auto equal = [&](int position) { return CompareKeyWithRecord<Record>(name, list_.At(position)) == 0; };
+    const int count = list_.Count();
+    int position = SearchList(name);
+    if (position == 0)
+        return {nullptr, true};
+    bool unique = true;
+    if (sorted_)
+        unique = (position == 1 || !equal(position - 1)) && (position == count || !equal(position + 1));
+    else
+        for (int other = position + 1; other <= count && unique; ++other)
+            unique = !equal(other);
+    return {At(position), unique};
 }
 
-template <typename Record> Record *NamedList<Record>::FindInList(const char *name) {
-    if (name && Table()) {
-        auto match = table->Find(name);
-        if (match.count < 2 || !sorted)
-            return static_cast<Record *>(match.record);
-    }
-    int position = PositionInList(name);
-    return position ? At(position) : nullptr;
-}
+template <typename Record> bool NamedList<Record>::Insert(Record *record) { return Place(record, sorted_); }
 
-template <typename Record> bool NamedList<Record>::Insert(Record *record, int position) {
-    return Place(record, sorted != 0, position);
-}
+template <typename Record> bool NamedList<Record>::Append(Record *record) { return Place(record, false); }
 
-template <typename Record> bool NamedList<Record>::Append(Record *record) { return Place(record, false, 0); }
-
-template <typename Record> bool NamedList<Record>::Place(Record *record, bool inOrder, int position) {
+template <typename Record> bool NamedList<Record>::Place(Record *record, bool inOrder) {
     bool indexed = false;
-    if (index) {
+    if (index_) {
         // An index that cannot grow is dropped alone: lookups then search
         // the list, which stays complete.
-        if (index->InsertInOrder(record, CompareRecords<Record>))
+        if (index_->InsertInOrder(record, CompareRecords<Record>))
             indexed = true;
         else
             DropIndex();
     }
-    bool inserted = inOrder ? list.InsertInOrder(record, CompareRecords<Record>) : list.Insert(position, record);
+    bool inserted = inOrder ? list_.InsertInOrder(record, CompareRecords<Record>) : list_.Append(record);
     if (!inserted) {
         if (indexed)
-            index->Remove(PositionInOrderedList(*index, record));
+            index_->Remove(PositionInOrderedList(*index_, record));
         return false;
     }
-    if (table && !table->Add(record))
-        Destroy(std::exchange(table, nullptr));
+    if (table_ && !table_->Add(record))
+        Destroy(std::exchange(table_, nullptr));
     return true;
 }
 
 template <typename Record> Record *NamedList<Record>::RemoveAt(int position) {
-    auto record = static_cast<Record *>(list.Remove(position));
-    if (index)
-        index->Remove(PositionInOrderedList(*index, record));
-    if (table)
-        table->Remove(record);
+    auto record = static_cast<Record *>(list_.Remove(position));
+    if (index_)
+        index_->Remove(PositionInOrderedList(*index_, record));
+    if (table_)
+        table_->Remove(record);
     return record;
 }
 
-template <typename Record> bool NamedList<Record>::MayHoldSeveral(const char *name) {
-    return !Table() || (table->MayHoldSeveralOfAName() && table->Find(name).count > 1);
+template <typename Record> void NamedList<Record>::Remove(const Record *record) {
+    RemoveAt(sorted_ ? PositionInOrderedList(list_, record) : list_.PositionOf(record));
 }
 
 template <typename Record> void NamedList<Record>::Sort() {
-    SortByName<Record>(list);
-    sorted = 1;
+    SortByName<Record>(list_);
+    sorted_ = true;
 }
 
 template <typename Record> void NamedList<Record>::StopSorting() {
     // The table knows which of several records of a name came first, and
     // while sorted, the list was not kept in that order.
-    if (sorted)
-        Destroy(std::exchange(table, nullptr));
-    sorted = 0;
+    if (sorted_)
+        Destroy(std::exchange(table_, nullptr));
+    sorted_ = false;
 }
 
 template <typename Record> bool NamedList<Record>::BuildIndex() {
     DropIndex();
-    index = Create<toolbox::PointerList>();
-    if (!index || !list.CopyTo(*index)) {
+    index_ = Create<toolbox::PointerList>();
+    if (!index_ || !list_.CopyTo(*index_)) {
         DropIndex();
         return false;
     }
-    SortByName<Record>(*index);
+    SortByName<Record>(*index_);
     return true;
 }
 
-template <typename Record> void NamedList<Record>::DropIndex() { Destroy(std::exchange(index, nullptr)); }
+template <typename Record> void NamedList<Record>::DropIndex() { Destroy(std::exchange(index_, nullptr)); }
 
 template <typename Record> void NamedList<Record>::ListRewritten() {
     DropIndex();
-    Destroy(std::exchange(table, nullptr));
+    Destroy(std::exchange(table_, nullptr));
 }
 
-template struct NamedList<IniItem>;
-template struct NamedList<IniSection>;
+template class NamedList<IniItem>;
+template class NamedList<IniSection>;

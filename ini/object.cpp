@@ -68,21 +68,22 @@ IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted) {
     section->name = reinterpret_cast<char *>(section + 1);
     std::memcpy(section->name, trimmed.begin, trimmed.length);
     section->name[trimmed.length] = '\0';
-    section->items.sorted = sorted ? 1 : 0;
+    if (sorted)
+        section->items.Sort(); // empty: this only keeps it in order
     return section;
 }
 
 void DisposeSection(IniSection *section) {
     if (!section)
         return;
-    for (void *item : section->items.list)
-        DisposeItem(static_cast<IniItem *>(item));
+    for (IniItem *item : section->items)
+        DisposeItem(item);
     toolbox::Release(section->comment);
     section->~IniSection();
     toolbox::Release(section);
 }
 
-bool AddSection(IniFile ini, IniSection *section) { return ini->sections.Insert(section, 0); }
+bool AddSection(IniFile ini, IniSection *section) { return ini->sections.Insert(section); }
 
 IniSection *LookupSection(IniFile ini, const char *name) {
     if (!ini || !name)
@@ -94,7 +95,7 @@ IniSection *LookupSection(IniFile ini, const char *name) {
     if (ini->lastSection && (!hash || !ini->lastSectionHash || hash == ini->lastSectionHash) &&
         toolbox::NamesEqual(name, ini->lastSection->name))
         return ini->lastSection;
-    IniSection *section = hash ? ini->sections.Find(name, hash) : ini->sections.Find(name);
+    IniSection *section = hash ? ini->sections.Lookup(name, hash) : ini->sections.Lookup(name);
     if (section) {
         ini->lastSection = section;
         ini->lastSectionHash = hash;
@@ -108,7 +109,7 @@ int LookupItem(IniFile ini, const char *section, const char *tag, const char **v
     if (value)
         *value = nullptr;
     IniSection *found = LookupSection(ini, section);
-    IniItem *item = found ? found->items.Find(tag) : nullptr;
+    IniItem *item = found ? found->items.Lookup(tag) : nullptr;
     if (!item)
         return 0;
     if (value)
@@ -122,11 +123,16 @@ namespace {
 // Removes every item of the tag from the section; false when there was none.
 bool RemoveItemsOfTag(IniSection *section, const char *tag) {
     bool removed = false;
-    while (int position = section->items.PositionInList(tag)) {
-        DisposeItem(section->items.RemoveAt(position));
+    for (;;) {
+        auto first = section->items.FirstInList(tag);
+        if (!first.record)
+            return removed;
+        section->items.Remove(first.record);
+        DisposeItem(first.record);
         removed = true;
+        if (first.unique)
+            return true;
     }
-    return removed;
 }
 
 // Makes the item what a put of this tag and value makes: new texts, line 0.
@@ -156,19 +162,20 @@ bool RenewItem(IniItem *item, toolbox::Span trimmed, const char *value, std::siz
 int ReplaceItemsOfTag(IniSection *section, const char *tag, toolbox::Span trimmed, const char *value,
                       std::size_t valueLength, int quoted) {
     NamedList<IniItem> &items = section->items;
-    IniItem *first = items.FindInList(tag);
-    if (!first)
+    auto first = items.FirstInList(tag);
+    if (!first.record)
         return 0;
-    if (!RenewItem(first, trimmed, value, valueLength, quoted))
+    if (!RenewItem(first.record, trimmed, value, valueLength, quoted))
         return IniError_OutOfMemory;
+    if (first.unique)
+        return 1;
     // The caller's tag may be the text of a record freed from here on (the
     // old text of the renewed item, or another item of the tag): the search
     // goes on with the renewed item's own copy, a name equal to it.
-    const char *name = first->tag;
-    if (items.MayHoldSeveral(name))
-        for (int position = items.Count(); position >= 1; --position)
-            if (items.At(position) != first && toolbox::NamesEqual(items.At(position)->tag, name))
-                DisposeItem(items.RemoveAt(position));
+    const char *name = first.record->tag;
+    for (int position = items.Count(); position >= 1; --position)
+        if (items.At(position) != first.record && toolbox::NamesEqual(items.At(position)->tag, name))
+            DisposeItem(items.RemoveAt(position));
     return 1;
 }
 
@@ -211,15 +218,15 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
     item->quoted = quoted;
 
     if (existing) {
-        if (!existing->items.Insert(item, 0)) {
+        if (!existing->items.Insert(item)) {
             DisposeItem(item);
             return IniError_OutOfMemory;
         }
         return 0;
     }
 
-    IniSection *made = MakeSection(section, std::strlen(section), ini->sections.sorted);
-    if (!made || !made->items.Insert(item, 0)) {
+    IniSection *made = MakeSection(section, std::strlen(section), ini->sections.Sorted());
+    if (!made || !made->items.Insert(item)) {
         DisposeSection(made);
         DisposeItem(item);
         return IniError_OutOfMemory;
@@ -240,7 +247,9 @@ IniFile Ini_New(int automaticSorting) {
     if (!block)
         return nullptr;
     auto ini = new (block) IniFileRecord{};
-    ini->sections.sorted = static_cast<signed char>(automaticSorting & 0xFF);
+    // Only the low 8 bits of the argument count.
+    if (automaticSorting & 0xFF)
+        ini->sections.Sort();
     ini->lastAccessLine = -1;
     ini->addQuotes = 1;
     ini->maxValueLineLength = 80;
@@ -253,8 +262,8 @@ IniFile Ini_New(int automaticSorting) {
 void Ini_Dispose(IniFile ini) {
     if (!ini)
         return;
-    for (void *section : ini->sections.list)
-        DisposeSection(static_cast<IniSection *>(section));
+    for (IniSection *section : ini->sections)
+        DisposeSection(section);
     toolbox::Release(ini->headComment);
     toolbox::Release(ini->tailComment);
     ini->~IniFileRecord();
@@ -337,10 +346,11 @@ int Ini_LineOfLastAccess(IniFile ini) { return ini ? ini->lastAccessLine : IniEr
 int Ini_RemoveSection(IniFile ini, const char *section) {
     if (!ini)
         return 0;
-    int position = ini->sections.PositionInList(section);
-    if (position == 0)
+    // One section, also where several share the name.
+    IniSection *removed = ini->sections.FirstInList(section).record;
+    if (!removed)
         return 0;
-    IniSection *removed = ini->sections.RemoveAt(position);
+    ini->sections.Remove(removed);
     if (ini->lastSection == removed)
         ini->lastSection = nullptr;
     DisposeSection(removed);

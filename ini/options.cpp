@@ -8,13 +8,14 @@
 
 namespace {
 
-// Copies at most 7 bytes of the token, one fewer when the seventh would be
-// the first byte of a double-byte character; returns the length stored.
-int CopyToken(char (&field)[8], const char *token) {
+// Copies as much of the token as the field holds (7 bytes), one fewer when
+// the last would be the first byte of a double-byte character; returns the
+// length stored.
+template <std::size_t N> int CopyToken(char (&field)[N], const char *token) {
     std::size_t length = 0;
     while (token[length]) {
         auto width = static_cast<std::size_t>(platform::CharacterLength(token + length));
-        if (length + width > 7)
+        if (length + width > N - 1)
             break;
         length += width;
     }
@@ -71,7 +72,8 @@ int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes) {
 int Ini_SetMaxValueLineLength(IniFile ini, int length) {
     if (!ini)
         return IniError_NullArgument;
-    if (length < 0 || length > 1024)
+    // A value line is no longer than any line.
+    if (length < 0 || static_cast<std::size_t>(length) > ini::kMaxLineLength)
         return IniError_ValueOutOfRange;
     int previous = ini->maxValueLineLength;
     ini->maxValueLineLength = length;

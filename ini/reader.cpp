@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "line_classifier.h"
@@ -29,11 +30,6 @@ using NextLine = int (*)(void *source, char *line, std::size_t *length, int *end
 // Comment lines waiting for the record they belong to, joined by CR LF.
 class PendingComment {
   public:
-    PendingComment() = default;
-    PendingComment(const PendingComment &) = delete;
-    PendingComment &operator=(const PendingComment &) = delete;
-    ~PendingComment() { Discard(); }
-
     bool Pending() const { return text_ != nullptr; }
 
     bool Append(const char *line, std::size_t length) {
@@ -43,40 +39,36 @@ class PendingComment {
             // A single line gets exactly its size; a block of lines grows
             // geometrically so that a huge block is not copied over and over.
             std::size_t capacity = joining && needed < 2 * capacity_ ? 2 * capacity_ : needed;
-            auto grown = static_cast<char *>(toolbox::Reallocate(text_, capacity));
-            if (!grown)
+            if (!toolbox::ReallocateOwned(text_, capacity))
                 return false;
-            text_ = grown;
             capacity_ = capacity;
         }
-        char *end = text_ + (joining ? length_ : 0);
+        char *end = text_.get() + (joining ? length_ : 0);
         if (joining) {
             *end++ = '\r';
             *end++ = '\n';
         }
         std::memcpy(end, line, length);
         end[length] = '\0';
-        length_ = static_cast<std::size_t>(end - text_) + length;
+        length_ = static_cast<std::size_t>(end - text_.get()) + length;
         return true;
     }
 
     // Hands the text over, fitted to its length; nothing is pending after.
     char *Take() {
-        char *text = std::exchange(text_, nullptr);
-        if (text && capacity_ > length_ + 1)
-            if (auto fitted = static_cast<char *>(toolbox::Reallocate(text, length_ + 1)))
-                text = fitted;
+        if (text_ && capacity_ > length_ + 1)
+            toolbox::ReallocateOwned(text_, length_ + 1); // kept as it is when it cannot shrink
         length_ = capacity_ = 0;
-        return text;
+        return text_.release();
     }
 
     void Discard() {
-        toolbox::Release(std::exchange(text_, nullptr));
+        text_.reset();
         length_ = capacity_ = 0;
     }
 
   private:
-    char *text_ = nullptr;
+    toolbox::Owned<char> text_;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
 };
@@ -157,7 +149,7 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
             return 0;
         }
     }
-    IniSection *section = ini::MakeSection(name.begin, name.length, ini_->sections.sorted != 0);
+    IniSection *section = ini::MakeSection(name.begin, name.length, ini_->sections.Sorted());
     if (!section)
         return IniError_OutOfMemory;
     section->line = number;
@@ -204,10 +196,10 @@ int ini::PieceNumber(const char *tag) {
         std::memcmp(digits - kPieceMarkLength, kPieceMark, kPieceMarkLength) != 0)
         return -1;
     const char *mark = std::strstr(tag, kPieceMark);
-    if (mark != digits - 5)
+    if (mark != digits - kPieceMarkLength)
         return -1;
     long long number = 0;
-    for (const char *p = mark + 5; *p; ++p) {
+    for (const char *p = digits; *p; ++p) {
         if (!toolbox::IsDigit(static_cast<unsigned char>(*p)))
             return -1;
         number = number * 10 + (*p - '0');
@@ -221,82 +213,62 @@ namespace {
 
 // One item in place of the run of pieces items[first..last]: the base tag
 // of the first piece, the values joined, the first piece's line, comment and
-// quoting.  Null when memory is short.
-IniItem *JoinRun(const toolbox::PointerList &items, int first, int last) {
+// quoting; the pieces are released.  Null, with the pieces untouched, when
+// memory is short.
+IniItem *JoinRun(const NamedList<IniItem> &items, int first, int last) {
     std::size_t total = 0;
     for (int i = first; i <= last; ++i)
-        total += std::strlen(static_cast<IniItem *>(items.At(i))->value);
-    auto joined = static_cast<char *>(toolbox::Allocate(total + 1));
+        total += std::strlen(items.At(i)->value);
+    toolbox::Owned<char> joined = toolbox::AllocateOwned<char>(total + 1);
     if (!joined)
         return nullptr;
-    char *end = joined;
+    char *end = joined.get();
     for (int i = first; i <= last; ++i) {
-        const char *value = static_cast<IniItem *>(items.At(i))->value;
+        const char *value = items.At(i)->value;
         std::size_t length = std::strlen(value);
         std::memcpy(end, value, length);
         end += length;
     }
     // The base tag is the text before the first " Line", as it stands: the
     // white space it may end in stays, and lookups ignore it.
-    auto head = static_cast<IniItem *>(items.At(first));
+    IniItem *head = items.At(first);
     auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, kPieceMark) - head->tag);
-    IniItem *item = ini::MakeItemUntrimmed(head->tag, baseLength, joined, total);
-    toolbox::Release(joined);
-    if (item) {
-        item->line = head->line;
-        item->quoted = head->quoted;
-        item->comment = std::exchange(head->comment, nullptr);
-    }
+    IniItem *item = ini::MakeItemUntrimmed(head->tag, baseLength, joined.get(), total);
+    if (!item)
+        return nullptr;
+    item->line = head->line;
+    item->quoted = head->quoted;
+    item->comment = std::exchange(head->comment, nullptr);
+    for (int i = first; i <= last; ++i)
+        ini::DisposeItem(items.At(i));
     return item;
 }
 
-// Joins every run of pieces in the section: a piece numbered 1 and the
-// pieces numbered otherwise that directly follow it.  The list is compacted
-// in one pass.  -12 when memory is short; the runs joined so far stay.
-int JoinMultiLineRuns(IniSection *section) {
-    toolbox::PointerList &items = section->items.list;
-    int count = items.Count();
-    int firstRun = 1;
-    while (firstRun <= count && ini::PieceNumber(static_cast<IniItem *>(items.At(firstRun))->tag) != 1)
-        ++firstRun;
-    if (firstRun > count)
+// The last position of the run of pieces that begins at `first`: a piece
+// numbered 1 and the pieces numbered otherwise that directly follow it.  0
+// when no run begins there.
+int RunOfPiecesEnd(const NamedList<IniItem> &items, int first) {
+    if (ini::PieceNumber(items.At(first)->tag) != 1)
         return 0;
-
-    int result = 0;
-    int kept = firstRun - 1;
-    int next = firstRun;
-    while (next <= count) {
-        if (result < 0 || ini::PieceNumber(static_cast<IniItem *>(items.At(next))->tag) != 1) {
-            items.Replace(++kept, items.At(next++));
-            continue;
-        }
-        int last = next;
-        while (last < count) {
-            int number = ini::PieceNumber(static_cast<IniItem *>(items.At(last + 1))->tag);
-            if (number < 0 || number == 1)
-                break;
-            ++last;
-        }
-        IniItem *joined = JoinRun(items, next, last);
-        if (!joined) {
-            result = IniError_OutOfMemory;
-            continue;
-        }
-        for (int i = next; i <= last; ++i)
-            ini::DisposeItem(static_cast<IniItem *>(items.At(i)));
-        items.Replace(++kept, joined);
-        next = last + 1;
+    int last = first;
+    while (last < items.Count()) {
+        int number = ini::PieceNumber(items.At(last + 1)->tag);
+        if (number < 0 || number == 1)
+            break;
+        ++last;
     }
-    while (items.Count() > kept)
-        items.Remove(items.Count());
-    section->items.ListRewritten();
-    return result;
+    return last;
 }
 
+// Joins every run of pieces in every section.  -12 when memory is short;
+// the runs joined so far stay.
 int JoinAllMultiLineRuns(IniFile ini) {
-    for (void *section : ini->sections.list)
-        if (int result = JoinMultiLineRuns(static_cast<IniSection *>(section)); result < 0)
-            return result;
+    for (IniSection *section : ini->sections) {
+        NamedList<IniItem> &items = section->items;
+        if (!items.ReplaceRuns([&](int first) { return RunOfPiecesEnd(items, first); },
+                               [&](int first, int last) { return JoinRun(items, first, last); }))
+            return IniError_OutOfMemory;
+    }
     return 0;
 }
 
@@ -325,10 +297,18 @@ int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, 
     return result;
 }
 
+// Owning handles for a file read: its stream and the line reader over it.
+struct StreamCloser {
+    void operator()(std::FILE *stream) const { std::fclose(stream); }
+};
+struct LineFileDisposer {
+    void operator()(LineFile lineFile) const { LineFile_Dispose(lineFile); }
+};
+
 int Read(IniFile ini, NextLine next, void *source) {
     // Indexes are rebuilt once at the end rather than kept up to date
     // record by record.
-    bool indexed = ini->sections.index != nullptr;
+    bool indexed = ini->sections.Index() != nullptr;
     if (indexed)
         Ini_DisableInternalSorting(ini);
 
@@ -339,10 +319,10 @@ int Read(IniFile ini, NextLine next, void *source) {
         result = JoinAllMultiLineRuns(ini);
     // Sorting on means the lists are in name order, whatever happened:
     // lookups binary-search them and puts insert into them.
-    if (ini->sections.sorted)
+    if (ini->sections.Sorted())
         Ini_Sort(ini);
     // A section filter may have asked for indexes while the text was read.
-    if (indexed || ini->sections.index)
+    if (indexed || ini->sections.Index())
         Ini_SortInternally(ini);
     return result;
 }
@@ -359,14 +339,13 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
 int Ini_ReadFromFile(IniFile ini, const char *path) {
     if (!ini)
         return IniError_NullArgument;
-    std::FILE *file;
-    if (!path || platform::OpenStreamForReading(path, &file) != 0)
+    std::FILE *opened;
+    if (!path || platform::OpenStreamForReading(path, &opened) != 0)
         return IniError_FileNotOpenedForReading;
-    int result = IniError_OutOfMemory;
-    if (LineFile lineFile = LineFile_New(LineFile_ReadFromFile, file)) {
-        result = Read(ini, NextFileLine, lineFile);
-        LineFile_Dispose(lineFile);
-    }
-    std::fclose(file);
-    return result;
+    // Released in the reverse order: the line reader, then the stream.
+    std::unique_ptr<std::FILE, StreamCloser> file(opened);
+    std::unique_ptr<LineFileRecord, LineFileDisposer> lineFile(LineFile_New(LineFile_ReadFromFile, file.get()));
+    if (!lineFile)
+        return IniError_OutOfMemory;
+    return Read(ini, NextFileLine, lineFile.get());
 }

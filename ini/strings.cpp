@@ -9,11 +9,15 @@ namespace {
 
 enum class Form { Stored, Decoded };
 
+// The object's string buffer grows and shrinks in steps of this many bytes,
+// so that values of similar length reuse the block.  A step of the buffer,
+// not a limit of the text: stored values may be longer than any line.
+constexpr std::size_t kStringBufferStep = 1024;
+
 // Finds the item and gives its text in the form asked for.  The decoded form
-// lives in the object's string buffer, sized to the smallest multiple of 1024
-// above the stored length plus one, so that values of similar length reuse
-// the block.  1 and the text, 0 when missing, -12 when the block cannot be
-// resized (it then keeps its size and content).
+// lives in the object's string buffer, sized to the smallest multiple of the
+// step above the stored length plus one.  1 and the text, 0 when missing,
+// -12 when the block cannot be resized (it then keeps its size and content).
 int FindText(IniFile ini, const char *section, const char *tag, Form form, const char **text, std::size_t *length) {
     const char *stored;
     if (ini::LookupItem(ini, section, tag, &stored) != 1)
@@ -23,7 +27,7 @@ int FindText(IniFile ini, const char *section, const char *tag, Form form, const
         *length = std::strlen(stored);
         return 1;
     }
-    std::size_t size = ((std::strlen(stored) + 1) / 1024 + 1) * 1024;
+    std::size_t size = ((std::strlen(stored) + 1) / kStringBufferStep + 1) * kStringBufferStep;
     if (!ini->stringBuffer.Resize(size))
         return IniError_OutOfMemory;
     *length = toolbox::UnescapeText(stored, ini->stringBuffer.Data());

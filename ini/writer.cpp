@@ -16,9 +16,6 @@ namespace {
 using ini::kMaxLineLength;
 using ini::kPieceMarkLength;
 constexpr std::size_t kMaxTagLength = ini::kMaxNameLength;
-// Room left in a piece tag for the base tag: " Line" and four digits fill
-// the rest of it; with more digits the base tag gives way further.
-constexpr std::size_t kMaxPieceBaseLength = 246;
 
 std::size_t DecimalDigits(std::size_t number) {
     std::size_t digits = 1;
@@ -136,14 +133,13 @@ int PutObject(const IniFileRecord &ini, LineOutput &output) {
     if (ini.headComment && !(output.Put(ini.headComment) && output.Put("")))
         return output.Result();
     ItemLines items(ini, output);
-    for (void *entry : ini.sections.list) {
-        auto section = static_cast<const IniSection *>(entry);
+    for (const IniSection *section : ini.sections) {
         if (section->comment && !output.Put(section->comment))
             return output.Result();
         if (int result = PutSectionHeader(ini, *section, output))
             return result;
-        for (void *item : section->items.list)
-            if (!items.Put(*static_cast<const IniItem *>(item)))
+        for (const IniItem *item : section->items)
+            if (!items.Put(*item))
                 return output.Result();
         if (!output.Put(""))
             return output.Result();
@@ -218,10 +214,11 @@ int WriteToFile(IniFile ini, const char *path) {
 namespace ini {
 
 std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number, char *out) {
-    // The piece tag must stay within what the reader holds, also once the
-    // number outgrows four digits.
+    // The piece tag must stay within what the reader holds: " Line" and at
+    // least four digits fill the rest of it, and with more digits the base
+    // tag gives way further.
     std::size_t digits = std::max<std::size_t>(DecimalDigits(number), 4);
-    std::size_t baseRoom = std::min(kMaxPieceBaseLength, kMaxTagLength - kPieceMarkLength - digits);
+    std::size_t baseRoom = kMaxTagLength - kPieceMarkLength - digits;
     int baseLength = static_cast<int>(toolbox::WholeCharacters(tag, tagLength, baseRoom));
     return static_cast<std::size_t>(
         std::snprintf(out, kMaxTagLength + 1, "%.*s%s%04zu", baseLength, tag, kPieceMark, number));

@@ -40,7 +40,7 @@ inline std::vector<std::string> Items(IniFile ini, const char *section) {
 
 inline IniItem *FindItem(IniFile ini, const char *section, const char *tag) {
     IniSection *found = ini::LookupSection(ini, section);
-    return found ? found->items.Find(tag) : nullptr;
+    return found ? found->items.Lookup(tag) : nullptr;
 }
 
 // Checks the invariants that tie the lists, their indexes and the name order.
@@ -52,21 +52,21 @@ template <typename Record> void ExpectConsistent(const NamedList<Record> &named)
                 return false;
         return true;
     };
-    if (named.sorted) {
-        EXPECT_TRUE(ordered(named.list));
+    if (named.Sorted()) {
+        EXPECT_TRUE(ordered(named.List()));
     }
-    if (named.index) {
-        EXPECT_TRUE(ordered(*named.index));
-        ASSERT_EQ(named.index->Count(), named.list.Count());
-        for (void *record : named.list) {
-            EXPECT_NE(named.index->PositionOf(record), 0);
+    if (named.Index()) {
+        EXPECT_TRUE(ordered(*named.Index()));
+        ASSERT_EQ(named.Index()->Count(), named.List().Count());
+        for (void *record : named.List()) {
+            EXPECT_NE(named.Index()->PositionOf(record), 0);
         }
     }
 }
 
 inline void ExpectConsistent(IniFile ini) {
     ExpectConsistent(ini->sections);
-    for (void *section : ini->sections.list)
+    for (void *section : ini->sections.List())
         ExpectConsistent(static_cast<IniSection *>(section)->items);
 }
 
@@ -75,10 +75,10 @@ inline std::string Dump(IniFile ini) {
     std::ostringstream out;
     auto text = [](const char *s) { return s ? testing::PrintToString(std::string(s)) : std::string("-"); };
     out << "head " << text(ini->headComment) << " tail " << text(ini->tailComment) << "\n";
-    for (void *s : ini->sections.list) {
+    for (void *s : ini->sections.List()) {
         auto section = static_cast<IniSection *>(s);
         out << "[" << section->name << "] line " << section->line << " " << text(section->comment) << "\n";
-        for (void *i : section->items.list) {
+        for (void *i : section->items.List()) {
             auto item = static_cast<IniItem *>(i);
             out << "  " << item->tag << "=" << item->value << " q" << item->quoted << " line " << item->line << " "
                 << text(item->comment) << "\n";

@@ -29,7 +29,7 @@ struct Tokens {
 IniPtr SourceHolding(const char *section, const char *tag) {
     IniPtr source = NewIni();
     IniSection *made = ini::MakeSection(section, std::strlen(section), false);
-    EXPECT_TRUE(made->items.Insert(ini::MakeItem(tag, std::strlen(tag), "v", 1, false), 0));
+    EXPECT_TRUE(made->items.Insert(ini::MakeItem(tag, std::strlen(tag), "v", 1, false)));
     EXPECT_TRUE(ini::AddSection(source.get(), made));
     return source;
 }

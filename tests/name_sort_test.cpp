@@ -34,7 +34,7 @@ TEST(NameSort, SortingOrdersAsTheComparisonDoes) {
         ASSERT_EQ(Ini_SortInternally(ini.get()), 0);
         EXPECT_EQ(Ini_NumberOfSections(ini.get()), sections);
         ExpectConsistent(ini.get()); // both the lists and the indexes in order
-        for (void *s : ini->sections.list)
+        for (void *s : ini->sections.List())
             EXPECT_EQ(ini::LookupSection(ini.get(), static_cast<IniSection *>(s)->name)->name,
                       std::string(static_cast<IniSection *>(s)->name));
     }

@@ -97,7 +97,7 @@ TEST(Object, SortedObjectsInsertInNameOrder) {
     ExpectConsistent(ini.get());
     // Only the low 8 bits of the argument count.
     auto unsorted = NewIni(0x100);
-    EXPECT_EQ(unsorted->sections.sorted, 0);
+    EXPECT_FALSE(unsorted->sections.Sorted());
 }
 
 TEST(Object, RemovingItemsAndSections) {
@@ -311,11 +311,9 @@ TEST(Object, TheLastSectionFoundWinsAmongNamesakes) {
         addSections(c.sectionsAfter, "a");
 
         // Put the second namesake ahead of the first, as a sort may.
-        auto &list = ini->sections.list;
-        int firstAt = list.PositionOf(first), secondAt = list.PositionOf(second);
-        list.Replace(firstAt, second);
-        list.Replace(secondAt, first);
-        ini->sections.ListRewritten();
+        ini->sections.Remove(first);
+        ASSERT_TRUE(ini->sections.Append(first));
+        ASSERT_LT(ini->sections.List().PositionOf(second), ini->sections.List().PositionOf(first));
 
         EXPECT_EQ(ini::LookupSection(ini.get(), " DUP "), first);
         ini->lastSection = nullptr;

@@ -269,8 +269,8 @@ TEST(Reader, SortingAndIndexesAfterReading) {
     ASSERT_EQ(Ini_SortInternally(indexed.get()), 0);
     ASSERT_EQ(ReadText(indexed.get(), "[Alpha]\nk=v\nb=1\n"), 0);
     EXPECT_EQ(SectionNames(indexed.get()), (Strings{"Panel", "General", "Alpha"}));
-    ASSERT_NE(indexed->sections.index, nullptr);
-    EXPECT_NE(ini::LookupSection(indexed.get(), "Alpha")->items.index, nullptr);
+    ASSERT_NE(indexed->sections.Index(), nullptr);
+    EXPECT_NE(ini::LookupSection(indexed.get(), "Alpha")->items.Index(), nullptr);
     ExpectConsistent(indexed.get());
     EXPECT_EQ(Ini_ItemExists(indexed.get(), "alpha", "B"), 1);
 }
@@ -363,7 +363,7 @@ TEST(Reader, AFailingLineFunctionKeepsWhatWasRead) {
     EXPECT_EQ(Items(ini.get(), "Z"), (Strings{"V Line0001=a", "V Line0002=b"}));
     EXPECT_EQ(SectionNames(ini.get()), (Strings{"A", "Z"}));
     EXPECT_STREQ(FindItem(ini.get(), "A", "x")->comment, "; about x");
-    EXPECT_NE(ini->sections.index, nullptr);
+    EXPECT_NE(ini->sections.Index(), nullptr);
     ExpectConsistent(ini.get());
 
     // Line numbers are the line function's own.

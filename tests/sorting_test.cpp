@@ -58,12 +58,12 @@ TEST(Sorting, InternalSortingKeepsTheOutputOrder) {
     EXPECT_EQ(Ini_RemoveItem(ini.get(), "General", "strSTRING"), 1);
     EXPECT_EQ(Ini_RemoveSection(ini.get(), "general"), 1);
     ExpectConsistent(ini.get());
-    EXPECT_EQ(ini->sections.index->Count(), 2);
-    EXPECT_EQ(ini::LookupSection(ini.get(), "Middle")->items.index, nullptr); // made after the sort
+    EXPECT_EQ(ini->sections.Index()->Count(), 2);
+    EXPECT_EQ(ini::LookupSection(ini.get(), "Middle")->items.Index(), nullptr); // made after the sort
     EXPECT_EQ(Items(ini.get(), "Panel"), (std::vector<std::string>{"top=30", "left=5", "aaa=v"}));
 
     Ini_DisableInternalSorting(ini.get());
-    EXPECT_EQ(ini->sections.index, nullptr);
+    EXPECT_EQ(ini->sections.Index(), nullptr);
     EXPECT_EQ(SectionNames(ini.get()), (std::vector<std::string>{"Panel", "Middle"}));
     EXPECT_EQ(Ini_SortInternally(nullptr), IniError_NullArgument);
 }
@@ -73,15 +73,15 @@ TEST(SortingMemory, AFailedInternalSortDropsEveryIndex) {
     ForEachFailingAllocation([&] {
         int result = Ini_SortInternally(ini.get());
         if (result == 0) {
-            EXPECT_NE(ini->sections.index, nullptr);
-            for (void *s : ini->sections.list) {
-                EXPECT_NE(static_cast<IniSection *>(s)->items.index, nullptr);
+            EXPECT_NE(ini->sections.Index(), nullptr);
+            for (void *s : ini->sections.List()) {
+                EXPECT_NE(static_cast<IniSection *>(s)->items.Index(), nullptr);
             }
         } else {
             EXPECT_EQ(result, IniError_OutOfMemory);
-            EXPECT_EQ(ini->sections.index, nullptr);
-            for (void *s : ini->sections.list) {
-                EXPECT_EQ(static_cast<IniSection *>(s)->items.index, nullptr);
+            EXPECT_EQ(ini->sections.Index(), nullptr);
+            for (void *s : ini->sections.List()) {
+                EXPECT_EQ(static_cast<IniSection *>(s)->items.Index(), nullptr);
             }
         }
         EXPECT_EQ(Ini_ItemExists(ini.get(), "general", "strSTRING"), 1);

@@ -277,11 +277,11 @@ std::string Described(const char *text) { return text ? text : "(none)"; }
 // with values, quoted flags and comments.
 std::vector<std::string> Content(IniFile ini) {
     std::vector<std::string> content{"head " + Described(ini->headComment), "tail " + Described(ini->tailComment)};
-    for (void *entry : ini->sections.list) {
+    for (void *entry : ini->sections.List()) {
         auto section = static_cast<IniSection *>(entry);
         std::string header = "[";
         content.push_back(header.append(section->name).append("] ").append(Described(section->comment)));
-        for (void *i : section->items.list) {
+        for (void *i : section->items.List()) {
             auto item = static_cast<IniItem *>(i);
             content.push_back(std::string(item->tag) + "=" + item->value + (item->quoted ? " quoted " : " plain ") +
                               Described(item->comment));

@@ -37,6 +37,19 @@ template <typename T> Owned<T> AllocateOwned(std::size_t count = 1) {
     return Owned<T>(static_cast<T *>(Allocate(sizeof(T) * count)));
 }
 
+// Resizes an owned block of `count` objects as Reallocate does; false, with
+// the block as it was, when memory is short or the size would overflow.
+template <typename T> bool ReallocateOwned(Owned<T> &block, std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T))
+        return false;
+    void *moved = Reallocate(block.get(), sizeof(T) * count);
+    if (!moved)
+        return false;
+    static_cast<void>(block.release()); // moved, or freed by the move
+    block.reset(static_cast<T *>(moved));
+    return true;
+}
+
 // Every allocation passes this seam; an armed failure gives null.
 platform::FailureSeam &AllocationSeam();
 

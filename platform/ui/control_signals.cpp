@@ -6,6 +6,7 @@
 // while a panel is being discarded.
 
 #include "platform/ui/panel.h"
+#include "platform/ui/utf8_cut.h"
 
 #include <cstring>
 

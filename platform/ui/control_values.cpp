@@ -3,6 +3,7 @@
 // else as int.
 
 #include "platform/ui/panel.h"
+#include "platform/ui/utf8_cut.h"
 
 #include <cstdarg>
 #include <cstring>

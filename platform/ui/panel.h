@@ -86,10 +86,6 @@ std::string ShownNumber(double value, int digits);
 // exists.
 std::string LocateResource(const char *fileName);
 
-// The number of bytes of the longest start of a UTF-8 text of the given
-// length that holds at most maxBytes bytes and ends on a character boundary.
-size_t Utf8CutLength(const char *text, size_t length, size_t maxBytes);
-
 } // namespace ui
 
 #endif // SETWICK_PLATFORM_UI_PANEL_H

@@ -1,8 +1,6 @@
-// Finding a panel resource file and cutting UTF-8 text.
+// Finding a panel resource file.
 
 #include "platform/ui/panel.h"
-
-#include <cstring>
 
 namespace {
 
@@ -36,11 +34,4 @@ std::string ui::LocateResource(const char *fileName) {
         if (IsFile(candidate))
             return candidate;
     return {};
-}
-
-size_t ui::Utf8CutLength(const char *text, size_t length, size_t maxBytes) {
-    if (length <= maxBytes)
-        return length;
-    const char *cut = g_utf8_find_prev_char(text, text + maxBytes + 1);
-    return cut == nullptr ? 0 : static_cast<size_t>(cut - text);
 }
