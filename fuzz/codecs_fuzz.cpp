@@ -116,19 +116,26 @@ void DoubleText(const std::string &text) {
     toolbox::ParseDouble(text.c_str(), &parsed);
     double value = 0;
     std::memcpy(&value, text.data(), std::min(text.size(), sizeof value));
-    // A value's text reads back as a value that has that same text.  The
-    // sixteen digits of the text round the largest values up past the
+    // A value's text reads back as that value to sixteen significant
+    // digits.  Not always as a value with that same text: a text that lies
+    // exactly halfway between two doubles ("1e+23") reads back as the even
+    // one, whose own text is its neighbour's ("9.999999999999999e+22").
+    // The sixteen digits of the text round the largest values up past the
     // largest double, which then reads back as out of range.
     for (double x : {parsed, value}) {
-        char written[toolbox::kDoubleTextSize], again[toolbox::kDoubleTextSize];
+        char written[toolbox::kDoubleTextSize];
         toolbox::FormatDouble(x, written);
         double back;
         if (!toolbox::ParseDouble(written, &back)) {
             Check(x != x || std::fabs(back) == std::numeric_limits<double>::infinity());
             continue;
         }
-        toolbox::FormatDouble(back, again);
-        Check(std::strcmp(written, again) == 0);
+        if (x != x)
+            Check(back != back);
+        else if (std::isinf(x))
+            Check(back == x);
+        else
+            Check(std::fabs(back - x) <= 1e-15 * std::fabs(x) + std::numeric_limits<double>::denorm_min());
     }
 }
 
