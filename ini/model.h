@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolbox/arena.h"
 #include "toolbox/growable_block.h"
 #include "toolbox/name_table.h"
 #include "toolbox/pointer_list.h"
@@ -15,13 +16,16 @@ struct IniItem {
     // Without surrounding white space, except that a tag joined from
     // continuation pieces ("P  Line0001") keeps what its base tag ends in.
     char *tag;
-    char *value; // exactly as put, or as read without its double quotes
-    int line;    // line it was read from (first of several); 0 when put
-    int quoted;  // the writer puts the value between double quotes
-    char *comment;
+    char *value;   // exactly as put, or as read without its double quotes
+    int line;      // line it was read from (first of several); 0 when put
+    int quoted;    // the writer puts the value between double quotes
+    char *comment; // in the object's arena
     // Tag and value live in the record's own block, or, once a put has
-    // replaced them, in this block of their own.
-    char *renewedText;
+    // replaced them, in a block of the object's arena that starts at `tag`,
+    // of `renewedSize` bytes (0 while there is none).  Sizes are kept as
+    // Arena::KeptSize gives them.
+    std::uint32_t blockSize; // the record's block in the arena; 0: on the C heap
+    std::uint32_t renewedSize;
 };
 
 // Sections in an object and items in a section are both held this way: the
@@ -157,8 +161,9 @@ bool NamedList<Record>::ReplaceRuns(RunEnd runEnd, Join join) {
 struct IniSection {
     char *name; // without surrounding white space; stored in the same block
     NamedList<IniItem> items;
-    int line; // header line it was read from; 0 when made by a put
-    char *comment;
+    int line;                // header line it was read from; 0 when made by a put
+    std::uint32_t blockSize; // the record's block in the arena; 0: on the C heap
+    char *comment;           // in the object's arena
 };
 
 struct IniFileRecord {
@@ -182,7 +187,7 @@ struct IniFileRecord {
     IniSectionFilter sectionFilter;
     void *sectionFilterData;
     toolbox::GrowableBlock stringBuffer;
-    char *headComment;
+    char *headComment; // in the arena, as every comment
     char *tailComment;
     int addQuotes;
     int maxValueLineLength;
@@ -193,6 +198,9 @@ struct IniFileRecord {
     // longest value line, a read, and a put of an empty tag, of a value
     // holding a line break or of a value the writer splits.
     bool namesChecked;
+    // Every record, text and comment of the object, given back whole by
+    // Ini_Dispose; removed and replaced ones are reused by later puts.
+    toolbox::Arena arena;
 };
 
 namespace ini {
@@ -235,15 +243,32 @@ std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number,
 inline const char *RecordName(const IniItem *item) { return item->tag; }
 inline const char *RecordName(const IniSection *section) { return section->name; }
 
+// Records are made in an object's arena, and freed into it again when a
+// removal or a replacement drops them.  Made without an arena they are
+// blocks of the C heap, which an object takes in as well and frees alone.
+
 // A new item holding a trimmed copy of the tag and the value.  With
 // stripQuotes, a value of two bytes or more that begins and ends with a double
 // quote is stored without them and marked quoted.  Null when memory is short.
-IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength, bool stripQuotes);
-// A new item holding exactly this tag and value, unquoted.
-IniItem *MakeItemUntrimmed(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength);
-void DisposeItem(IniItem *item);
-IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted);
-void DisposeSection(IniSection *section);
+IniItem *MakeItem(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+                  std::size_t valueLength, bool stripQuotes);
+inline IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
+                         bool stripQuotes) {
+    return MakeItem(nullptr, tag, tagLength, value, valueLength, stripQuotes);
+}
+// A new item holding exactly this tag and value, unquoted.  A null value
+// leaves its `valueLength` bytes for the caller to fill.
+IniItem *MakeItemUntrimmed(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+                           std::size_t valueLength);
+// Frees the item and what it holds into the arena (the object's own, which
+// holds its texts); a record of the C heap goes back to the heap.
+void DisposeItem(toolbox::Arena *arena, IniItem *item);
+inline void DisposeItem(IniItem *item) { DisposeItem(nullptr, item); }
+IniSection *MakeSection(toolbox::Arena *arena, const char *name, std::size_t nameLength, bool sorted);
+inline IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted) {
+    return MakeSection(nullptr, name, nameLength, sorted);
+}
+void DisposeSection(toolbox::Arena *arena, IniSection *section);
 // Appends the section or inserts it in order; false when memory is short.
 bool AddSection(IniFile ini, IniSection *section);
 

@@ -142,6 +142,8 @@ TEST(ArenaDeathTest, AWritePastABlockIsCaught) {
     Arena arena;
     auto text = static_cast<char *>(arena.Allocate(13));
     arena.Allocate(13);
-    EXPECT_DEATH(text[13] = 'x', "use-after-poison");
+    // Reported as poisoned, or, when the block ends inside an 8-byte
+    // granule of the shadow memory, as a bad access to that granule.
+    EXPECT_DEATH(text[13] = 'x', "use-after-poison|unknown-crash");
 }
 #endif

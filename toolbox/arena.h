@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace toolbox {
 
@@ -45,6 +46,12 @@ class Arena {
     char *CopyText(const char *text, std::size_t length);
     // Frees every chunk and large block: every block handed out is gone.
     void ReleaseAll();
+
+    // A block's size in 32 bits, as a record keeps it for Free: every size
+    // above kLargestPooled is freed alike, so larger ones are kept capped.
+    static std::uint32_t KeptSize(std::size_t size) {
+        return size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
+    }
 
   private:
     struct Chunk;
