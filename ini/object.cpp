@@ -274,7 +274,8 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
 using namespace ini;
 
 IniFile Ini_New(int automaticSorting) {
-    void *block = toolbox::AllocateZeroed(sizeof(IniFileRecord));
+    // The braces zero every field; the block need not come zeroed too.
+    void *block = toolbox::Allocate(sizeof(IniFileRecord));
     if (!block)
         return nullptr;
     auto ini = new (block) IniFileRecord{};
