@@ -19,7 +19,7 @@ struct IniItem {
     char *value;   // exactly as put, or as read without its double quotes
     int line;      // line it was read from (first of several); 0 when put
     int quoted;    // the writer puts the value between double quotes
-    char *comment; // in the object's arena
+    char *comment; // a block of the C heap, as every comment
     // Tag and value live in the record's own block, or, once a put has
     // replaced them, in a block of the object's arena that starts at `tag`,
     // of `renewedSize` bytes (0 while there is none).  Sizes are kept as
@@ -45,7 +45,10 @@ template <typename Record> class NamedList {
     ~NamedList();
 
     int Count() const { return list_.Count(); }
-    Record *At(int position) const { return static_cast<Record *>(list_.At(position)); }
+    Record *At(int position) const {
+        MergeTail();
+        return static_cast<Record *>(list_.At(position));
+    }
 
     // The records in list order.
     class Iterator {
@@ -61,11 +64,17 @@ template <typename Record> class NamedList {
       private:
         void *const *entry_;
     };
-    Iterator begin() const { return Iterator(list_.begin()); }
+    Iterator begin() const {
+        MergeTail();
+        return Iterator(list_.begin());
+    }
     Iterator end() const { return Iterator(list_.end()); }
 
     // Read-only views of the state, for checks of the invariants.
-    const toolbox::PointerList &List() const { return list_; }
+    const toolbox::PointerList &List() const {
+        MergeTail();
+        return list_;
+    }
     const toolbox::PointerList *Index() const { return index_; }
     bool Sorted() const { return sorted_; }
 
@@ -122,8 +131,23 @@ template <typename Record> class NamedList {
     int SearchList(const char *name) const;
     // Drops the index and the hash table after the list was rewritten.
     void ListRewritten();
+    // Puts the unmerged tail in place (see unmerged_).
+    void MergeTail() const {
+        if (unmerged_ > 0)
+            MergeTailNow();
+    }
+    void MergeTailNow() const;
 
-    toolbox::PointerList list_;
+    // A sorted list takes a record out of order at its end when no record
+    // of the list carries its name, and counts it here; the unmerged tail is
+    // merged into place before anything looks at the order or at positions.
+    // The list then reads as if each had been inserted in order (names that
+    // occur once have but one place), while puts in any order cost n log n
+    // in total instead of moving half the list each.  Merging changes no
+    // record, so the order seen is the same whether it happened or not:
+    // hence the list is mutable for the const readers that merge.
+    mutable toolbox::PointerList list_;
+    mutable int unmerged_ = 0;
     toolbox::PointerList *index_ = nullptr; // exists after Ini_SortInternally
     toolbox::NameTable *table_ = nullptr;   // built on the first lookup in a long list
     bool sorted_ = false;                   // list kept in name order
@@ -132,6 +156,7 @@ template <typename Record> class NamedList {
 template <typename Record>
 template <typename RunEnd, typename Join>
 bool NamedList<Record>::ReplaceRuns(RunEnd runEnd, Join join) {
+    MergeTail();
     const int count = list_.Count();
     int next = 1, last = 0;
     while (next <= count && (last = runEnd(next)) == 0)
@@ -163,7 +188,7 @@ struct IniSection {
     NamedList<IniItem> items;
     int line;                // header line it was read from; 0 when made by a put
     std::uint32_t blockSize; // the record's block in the arena; 0: on the C heap
-    char *comment;           // in the object's arena
+    char *comment;
 };
 
 struct IniFileRecord {
@@ -187,7 +212,7 @@ struct IniFileRecord {
     IniSectionFilter sectionFilter;
     void *sectionFilterData;
     toolbox::GrowableBlock stringBuffer;
-    char *headComment; // in the arena, as every comment
+    char *headComment;
     char *tailComment;
     int addQuotes;
     int maxValueLineLength;
@@ -198,8 +223,9 @@ struct IniFileRecord {
     // longest value line, a read, and a put of an empty tag, of a value
     // holding a line break or of a value the writer splits.
     bool namesChecked;
-    // Every record, text and comment of the object, given back whole by
-    // Ini_Dispose; removed and replaced ones are reused by later puts.
+    // Every record and its texts, given back whole by Ini_Dispose; removed
+    // and replaced ones are reused by later puts.  Comments stay blocks of
+    // the C heap: they are few, and whoever sets one hands a heap block.
     toolbox::Arena arena;
 };
 

@@ -25,11 +25,6 @@ void FreeBlock(toolbox::Arena *arena, void *block, std::uint32_t keptSize) {
         toolbox::Release(block);
 }
 
-void FreeText(toolbox::Arena *arena, char *text) {
-    if (text)
-        arena->Free(text, std::strlen(text) + 1);
-}
-
 // One block holds the record, the tag and the value.
 IniItem *NewItem(toolbox::Arena *arena, toolbox::Span tag, const char *value, std::size_t valueLength, int quoted) {
     std::size_t size = sizeof(IniItem) + tag.length + 1 + valueLength + 1;
@@ -74,7 +69,7 @@ IniItem *MakeItemUntrimmed(toolbox::Arena *arena, const char *tag, std::size_t t
 void DisposeItem(toolbox::Arena *arena, IniItem *item) {
     if (!item)
         return;
-    FreeText(arena, item->comment);
+    toolbox::Release(item->comment);
     if (item->renewedSize)
         arena->Free(item->tag, item->renewedSize);
     FreeBlock(arena, item, item->blockSize);
@@ -101,7 +96,7 @@ void DisposeSection(toolbox::Arena *arena, IniSection *section) {
         return;
     for (IniItem *item : section->items)
         DisposeItem(arena, item);
-    FreeText(arena, section->comment);
+    toolbox::Release(section->comment);
     std::uint32_t blockSize = section->blockSize;
     section->~IniSection();
     FreeBlock(arena, section, blockSize);
@@ -294,17 +289,22 @@ IniFile Ini_New(int automaticSorting) {
 void Ini_Dispose(IniFile ini) {
     if (!ini)
         return;
-    // The arena goes whole with the object: only the lists' own blocks and
-    // records made on the C heap are freed one by one.
+    // The arena goes whole with the object: only the lists' own blocks,
+    // comments and records made on the C heap are freed one by one.
     for (IniSection *section : ini->sections) {
-        for (IniItem *item : section->items)
+        for (IniItem *item : section->items) {
+            toolbox::Release(item->comment);
             if (item->blockSize == 0)
                 toolbox::Release(item);
+        }
+        toolbox::Release(section->comment);
         bool onHeap = section->blockSize == 0;
         section->~IniSection();
         if (onHeap)
             toolbox::Release(section);
     }
+    toolbox::Release(ini->headComment);
+    toolbox::Release(ini->tailComment);
     ini->~IniFileRecord();
     toolbox::Release(ini);
 }

@@ -29,7 +29,7 @@ using NextLine = int (*)(void *source, char *line, std::size_t *length, int *end
 
 // Comment lines waiting for the record they belong to, joined by CR LF.
 // They gather in a scratch block of the reader, reused from comment to
-// comment; the record they belong to gets a copy of its exact size.
+// comment; the record they belong to gets a heap copy of its exact size.
 class PendingComment {
   public:
     bool Pending() const { return pending_; }
@@ -56,12 +56,12 @@ class PendingComment {
         return true;
     }
 
-    // Hands a copy over, made in the arena: null when nothing is pending.
-    // Nothing is pending after, unless memory is short (`*failed` set).
-    char *Take(toolbox::Arena &arena, bool *failed) {
+    // Hands a copy over: null when nothing is pending.  Nothing is pending
+    // after, unless memory is short (`*failed` set).
+    char *Take(bool *failed) {
         if (!pending_)
             return nullptr;
-        char *copy = arena.CopyText(text_.get(), length_);
+        char *copy = toolbox::CopyText(text_.get(), length_);
         *failed = !copy;
         pending_ = !copy;
         return copy;
@@ -90,7 +90,7 @@ class TextReader {
     int TakeOtherLine();
     // The pending comment, copied into the object; `*failed` when memory
     // is short.
-    char *TakeComment(bool *failed) { return pending_.Take(ini_->arena, failed); }
+    char *TakeComment(bool *failed) { return pending_.Take(failed); }
 
     IniFile ini_;
     const ini::LineClassifier classifier_;
