@@ -118,8 +118,13 @@ template <typename Record> NamedList<Record>::~NamedList() {
     Destroy(table_);
 }
 
+template <typename Record> void NamedList<Record>::MergeTailNow() const {
+    list_.MergeTail(std::exchange(unmerged_, 0), CompareRecords<Record>);
+}
+
 template <typename Record> toolbox::NameTable *NamedList<Record>::Table() {
     if (!table_ && list_.Count() >= kTableThreshold) {
+        MergeTail(); // the table takes the records as added in list order
         table_ = Create<toolbox::NameTable>(NameOfRecord<Record>);
         if (table_ && !table_->Build(list_))
             Destroy(std::exchange(table_, nullptr));
@@ -151,6 +156,7 @@ template <typename Record> Record *NamedList<Record>::Lookup(const char *name, s
 }
 
 template <typename Record> int NamedList<Record>::SearchList(const char *name) const {
+    MergeTail();
     return sorted_ ? list_.BinarySearch(name, CompareKeyWithRecord<Record>)
                    : list_.FindFirst(name, CompareKeyWithRecord<Record>);
 }
@@ -188,6 +194,12 @@ template <typename Record> bool NamedList<Record>::Insert(Record *record) { retu
 template <typename Record> bool NamedList<Record>::Append(Record *record) { return Place(record, false); }
 
 template <typename Record> bool NamedList<Record>::Place(Record *record, bool inOrder) {
+    // Out of order, and a name the list does not hold: to the unmerged tail.
+    const int count = list_.Count();
+    bool deferred = inOrder && count > 0 && (unmerged_ > 0 || CompareRecords<Record>(list_.At(count), record) >= 0) &&
+                    Table() && table_->Find(ini::RecordName(record)).count == 0;
+    if (!deferred)
+        MergeTail();
     bool indexed = false;
     if (index_) {
         // An index that cannot grow is dropped alone: lookups then search
@@ -197,18 +209,21 @@ template <typename Record> bool NamedList<Record>::Place(Record *record, bool in
         else
             DropIndex();
     }
-    bool inserted = inOrder ? list_.InsertInOrder(record, CompareRecords<Record>) : list_.Append(record);
+    bool inserted = inOrder && !deferred ? list_.InsertInOrder(record, CompareRecords<Record>) : list_.Append(record);
     if (!inserted) {
         if (indexed)
             index_->Remove(PositionInOrderedList(*index_, record));
         return false;
     }
+    if (deferred)
+        ++unmerged_;
     if (table_ && !table_->Add(record))
         Destroy(std::exchange(table_, nullptr));
     return true;
 }
 
 template <typename Record> Record *NamedList<Record>::RemoveAt(int position) {
+    MergeTail(); // the caller's position is one of the merged list
     auto record = static_cast<Record *>(list_.Remove(position));
     if (index_)
         index_->Remove(PositionInOrderedList(*index_, record));
@@ -218,10 +233,12 @@ template <typename Record> Record *NamedList<Record>::RemoveAt(int position) {
 }
 
 template <typename Record> void NamedList<Record>::Remove(const Record *record) {
+    MergeTail();
     RemoveAt(sorted_ ? PositionInOrderedList(list_, record) : list_.PositionOf(record));
 }
 
 template <typename Record> void NamedList<Record>::Sort() {
+    MergeTail(); // a list in order is left as it is
     SortByName<Record>(list_);
     sorted_ = true;
 }
@@ -229,6 +246,7 @@ template <typename Record> void NamedList<Record>::Sort() {
 template <typename Record> void NamedList<Record>::StopSorting() {
     // The table knows which of several records of a name came first, and
     // while sorted, the list was not kept in that order.
+    MergeTail();
     if (sorted_)
         Destroy(std::exchange(table_, nullptr));
     sorted_ = false;
@@ -236,6 +254,7 @@ template <typename Record> void NamedList<Record>::StopSorting() {
 
 template <typename Record> bool NamedList<Record>::BuildIndex() {
     DropIndex();
+    MergeTail(); // the index is sorted from a copy of the list in its order
     index_ = Create<toolbox::PointerList>();
     if (!index_ || !list_.CopyTo(*index_)) {
         DropIndex();

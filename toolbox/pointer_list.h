@@ -47,6 +47,12 @@ class PointerList {
     bool InsertInOrder(void *entry, EntryCompare compare);
     // Ascending order; entries that compare equal end in no defined order.
     void Sort(EntryCompare compare);
+    // The last `tail` entries, appended to an ordered list in any order, put
+    // in place: the list ends ordered.  An entry of the tail that compares
+    // equal to another entry of the list ends in no defined place among
+    // them.  Never fails: without memory for the merge, the entries are
+    // moved in one by one.
+    void MergeTail(int tail, EntryCompare compare);
     // A list holding the same entries, or false when memory is short.
     bool CopyTo(PointerList &copy) const;
     bool Reserve(int capacity);
