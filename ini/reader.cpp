@@ -350,6 +350,11 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
     std::FILE *opened;
     if (!path || platform::OpenStreamForReading(path, &opened) != 0)
         return IniError_FileNotOpenedForReading;
+    // The stream's buffer, of the size it would take from the heap: a small
+    // file's load then makes one heap block fewer.  Declared before the
+    // stream, so that it outlives it.
+    char streamBuffer[BUFSIZ];
+    std::setvbuf(opened, streamBuffer, _IOFBF, sizeof streamBuffer);
     // Released in the reverse order: the line reader, then the stream.
     std::unique_ptr<std::FILE, StreamCloser> file(opened);
     std::unique_ptr<LineFileRecord, LineFileDisposer> lineFile(LineFile_New(LineFile_ReadFromFile, file.get()));
