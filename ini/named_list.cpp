@@ -83,10 +83,11 @@ template <typename Record> SortKey KeyOf(void *record) {
     return {high, PackFolded(p, end), record};
 }
 
-template <typename Record> void SortByName(toolbox::PointerList &list) {
-    const int count = list.Count();
-    for (int i = 2;; ++i) {
-        if (i > count)
+// Sorts the records from position `from` on.
+template <typename Record> void SortByName(toolbox::PointerList &list, int from = 1) {
+    const int count = list.Count() - from + 1;
+    for (int i = from + 1;; ++i) {
+        if (i > list.Count())
             return; // already in order, as a file written sorted is
         if (CompareRecords<Record>(list.At(i - 1), list.At(i)) > 0)
             break;
@@ -95,11 +96,11 @@ template <typename Record> void SortByName(toolbox::PointerList &list) {
                                          : toolbox::AllocateOwned<SortKey>(static_cast<std::size_t>(count));
     SortKey *keys = owned.get();
     if (!keys) {
-        list.Sort(CompareRecords<Record>);
+        list.Sort(CompareRecords<Record>, from);
         return;
     }
     for (int i = 0; i < count; ++i)
-        keys[i] = KeyOf<Record>(list.At(i + 1));
+        keys[i] = KeyOf<Record>(list.At(from + i));
     std::sort(keys, keys + count, [](const SortKey &a, const SortKey &b) {
         if (a.high != b.high)
             return a.high < b.high;
@@ -108,7 +109,7 @@ template <typename Record> void SortByName(toolbox::PointerList &list) {
         return CompareRecords<Record>(a.record, b.record) < 0;
     });
     for (int i = 0; i < count; ++i)
-        list.Replace(i + 1, keys[i].record);
+        list.Replace(from + i, keys[i].record);
 }
 
 } // namespace
@@ -119,7 +120,9 @@ template <typename Record> NamedList<Record>::~NamedList() {
 }
 
 template <typename Record> void NamedList<Record>::MergeTailNow() const {
-    list_.MergeTail(std::exchange(unmerged_, 0), CompareRecords<Record>);
+    const int tail = std::exchange(unmerged_, 0);
+    SortByName<Record>(list_, list_.Count() - tail + 1);
+    list_.MergeTail(tail, CompareRecords<Record>);
 }
 
 template <typename Record> toolbox::NameTable *NamedList<Record>::Table() {

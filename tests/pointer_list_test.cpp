@@ -89,8 +89,8 @@ TEST(PointerList, FailedGrowthLeavesTheListAsItWas) {
     });
 }
 
-// A tail appended in any order ends where ordered insertion would have put
-// it, with or without memory for the merge buffer.
+// A tail appended in any order, then sorted alone, ends where ordered
+// insertion would have put it, with or without memory for the merge buffer.
 TEST(PointerList, MergedTailEndsInOrder) {
     const struct {
         std::vector<std::intptr_t> head, tail;
@@ -111,6 +111,7 @@ TEST(PointerList, MergedTailEndsInOrder) {
             std::vector<std::intptr_t> expected = c.head;
             expected.insert(expected.end(), c.tail.begin(), c.tail.end());
             std::sort(expected.begin(), expected.end());
+            list.Sort(CompareValues, static_cast<int>(c.head.size()) + 1);
             toolbox::FailAllocationAt(memoryShort ? 1 : 0);
             list.MergeTail(static_cast<int>(c.tail.size()), CompareValues);
             toolbox::FailAllocationAt(0);

@@ -125,8 +125,9 @@ bool PointerList::InsertInOrder(void *entry, EntryCompare compare) {
     return Insert(index + 1, entry);
 }
 
-void PointerList::Sort(EntryCompare compare) {
-    std::sort(entries_, entries_ + count_, [compare](const void *a, const void *b) { return compare(a, b) < 0; });
+void PointerList::Sort(EntryCompare compare, int from) {
+    std::sort(entries_ + from - 1, entries_ + count_,
+              [compare](const void *a, const void *b) { return compare(a, b) < 0; });
 }
 
 void PointerList::MergeTail(int tail, EntryCompare compare) {
@@ -135,7 +136,6 @@ void PointerList::MergeTail(int tail, EntryCompare compare) {
     auto less = [compare](const void *a, const void *b) { return compare(a, b) < 0; };
     const int head = count_ - tail;
     void **first = entries_ + head;
-    std::sort(first, entries_ + count_, less);
     if (head == 0 || !less(*first, first[-1]))
         return;
     auto buffer = static_cast<void **>(Allocate(sizeof(void *) * static_cast<std::size_t>(tail)));
