@@ -16,16 +16,17 @@ struct IniItem {
     // Without surrounding white space, except that a tag joined from
     // continuation pieces ("P  Line0001") keeps what its base tag ends in.
     char *tag;
-    char *value;   // exactly as put, or as read without its double quotes
-    int line;      // line it was read from (first of several); 0 when put
-    int quoted;    // the writer puts the value between double quotes
+    char *value;         // exactly as put, or as read without its double quotes
+    int line;            // line it was read from (first of several); 0 when put
+    unsigned quoted : 1; // the writer puts the value between double quotes
+    // The record's block in the arena, as Arena::KeptSize gives it; 0: a
+    // block of the C heap.  Beside the flag, so that a record takes 32
+    // bytes: a large file holds one per line.
+    unsigned blockSize : 31;
     char *comment; // a block of the C heap, as every comment
-    // Tag and value live in the record's own block, or, once a put has
-    // replaced them, in a block of the object's arena that starts at `tag`,
-    // of `renewedSize` bytes (0 while there is none).  Sizes are kept as
-    // Arena::KeptSize gives them.
-    std::uint32_t blockSize; // the record's block in the arena; 0: on the C heap
-    std::uint32_t renewedSize;
+    // Tag and value live in the record's own block, right after it, or,
+    // once a put has replaced them, in a block of the object's arena that
+    // starts at `tag` and holds just the two texts.
 };
 
 // Sections in an object and items in a section are both held this way: the

@@ -39,10 +39,9 @@ IniItem *NewItem(toolbox::Arena *arena, toolbox::Span tag, const char *value, st
         std::memcpy(item->value, value, valueLength);
     item->value[valueLength] = '\0';
     item->line = 0;
-    item->quoted = quoted;
+    item->quoted = quoted != 0;
     item->comment = nullptr;
     item->blockSize = arena ? toolbox::Arena::KeptSize(size) : 0;
-    item->renewedSize = 0;
     return item;
 }
 
@@ -66,12 +65,19 @@ IniItem *MakeItemUntrimmed(toolbox::Arena *arena, const char *tag, std::size_t t
     return NewItem(arena, {tag, tagLength}, value, valueLength, 0);
 }
 
+// The block a put gave the item's tag and value, when one did; its size.
+std::size_t RenewedTextSize(const IniItem *item) {
+    if (item->tag == reinterpret_cast<const char *>(item + 1))
+        return 0;
+    return std::strlen(item->tag) + 1 + std::strlen(item->value) + 1;
+}
+
 void DisposeItem(toolbox::Arena *arena, IniItem *item) {
     if (!item)
         return;
     toolbox::Release(item->comment);
-    if (item->renewedSize)
-        arena->Free(item->tag, item->renewedSize);
+    if (std::size_t renewed = RenewedTextSize(item))
+        arena->Free(item->tag, renewed);
     FreeBlock(arena, item, item->blockSize);
 }
 
@@ -170,13 +176,12 @@ bool RenewItem(toolbox::Arena &arena, IniItem *item, toolbox::Span trimmed, cons
     std::memcpy(text + trimmed.length + 1, value, valueLength);
     text[size - 1] = '\0';
     // Only now: the tag and the value given may be the old text itself.
-    if (item->renewedSize)
-        arena.Free(item->tag, item->renewedSize);
-    item->renewedSize = toolbox::Arena::KeptSize(size);
+    if (std::size_t renewed = RenewedTextSize(item))
+        arena.Free(item->tag, renewed);
     item->tag = text;
     item->value = text + trimmed.length + 1;
     item->line = 0;
-    item->quoted = quoted;
+    item->quoted = quoted != 0;
     return true;
 }
 
@@ -241,7 +246,7 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
     IniItem *item = MakeItemUntrimmed(arena, trimmed.begin, trimmed.length, value, valueLength);
     if (!item)
         return IniError_OutOfMemory;
-    item->quoted = quoted;
+    item->quoted = quoted != 0;
 
     if (existing) {
         if (!existing->items.Insert(item)) {

@@ -47,10 +47,10 @@ class Arena {
     // Frees every chunk and large block: every block handed out is gone.
     void ReleaseAll();
 
-    // A block's size in 32 bits, as a record keeps it for Free: every size
-    // above kLargestPooled is freed alike, so larger ones are kept capped.
-    static std::uint32_t KeptSize(std::size_t size) {
-        return size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
+    // A block's size as a record may keep it for Free, in a few bits: every
+    // size above kLargestPooled is freed alike, so larger ones are capped.
+    static constexpr std::uint32_t KeptSize(std::size_t size) {
+        return static_cast<std::uint32_t>(size > kLargestPooled ? kLargestPooled + 1 : size);
     }
 
   private:
