@@ -19,11 +19,14 @@ struct IniItem {
     char *value;         // exactly as put, or as read without its double quotes
     int line;            // line it was read from (first of several); 0 when put
     unsigned quoted : 1; // the writer puts the value between double quotes
+    // `comment` lives in the object's arena (the reader put it there), not
+    // on the C heap.
+    unsigned commentInArena : 1;
     // The record's block in the arena, as Arena::KeptSize gives it; 0: a
-    // block of the C heap.  Beside the flag, so that a record takes 32
+    // block of the C heap.  Beside the flags, so that a record takes 32
     // bytes: a large file holds one per line.
-    unsigned blockSize : 31;
-    char *comment; // a block of the C heap, as every comment
+    unsigned blockSize : 30;
+    char *comment;
     // Tag and value live in the record's own block, right after it, or,
     // once a put has replaced them, in a block of the object's arena that
     // starts at `tag` and holds just the two texts.
@@ -187,8 +190,9 @@ bool NamedList<Record>::ReplaceRuns(RunEnd runEnd, Join join) {
 struct IniSection {
     char *name; // without surrounding white space; stored in the same block
     NamedList<IniItem> items;
-    int line;                // header line it was read from; 0 when made by a put
-    std::uint32_t blockSize; // the record's block in the arena; 0: on the C heap
+    int line;                    // header line it was read from; 0 when made by a put
+    unsigned commentInArena : 1; // as for an item
+    unsigned blockSize : 31;     // the record's block in the arena; 0: on the C heap
     char *comment;
 };
 
@@ -213,8 +217,12 @@ struct IniFileRecord {
     IniSectionFilter sectionFilter;
     void *sectionFilterData;
     toolbox::GrowableBlock stringBuffer;
+    // Comments the reader sets live in the arena, those set otherwise are
+    // blocks of the C heap; the flags tell which.
     char *headComment;
     char *tailComment;
+    bool headCommentInArena;
+    bool tailCommentInArena;
     int addQuotes;
     int maxValueLineLength;
     // Every name and value the object holds is known to come back from the
@@ -224,9 +232,8 @@ struct IniFileRecord {
     // longest value line, a read, and a put of an empty tag, of a value
     // holding a line break or of a value the writer splits.
     bool namesChecked;
-    // Every record and its texts, given back whole by Ini_Dispose; removed
-    // and replaced ones are reused by later puts.  Comments stay blocks of
-    // the C heap: they are few, and whoever sets one hands a heap block.
+    // Every record and its texts, and the comments read, given back whole
+    // by Ini_Dispose; removed and replaced ones are reused by later puts.
     toolbox::Arena arena;
 };
 

@@ -41,6 +41,7 @@ IniItem *NewItem(toolbox::Arena *arena, toolbox::Span tag, const char *value, st
     item->line = 0;
     item->quoted = quoted != 0;
     item->comment = nullptr;
+    item->commentInArena = 0;
     item->blockSize = arena ? toolbox::Arena::KeptSize(size) : 0;
     return item;
 }
@@ -72,10 +73,17 @@ std::size_t RenewedTextSize(const IniItem *item) {
     return std::strlen(item->tag) + 1 + std::strlen(item->value) + 1;
 }
 
+void FreeComment(toolbox::Arena *arena, char *comment, bool inArena) {
+    if (comment && inArena)
+        arena->Free(comment, std::strlen(comment) + 1);
+    else
+        toolbox::Release(comment);
+}
+
 void DisposeItem(toolbox::Arena *arena, IniItem *item) {
     if (!item)
         return;
-    toolbox::Release(item->comment);
+    FreeComment(arena, item->comment, item->commentInArena);
     if (std::size_t renewed = RenewedTextSize(item))
         arena->Free(item->tag, renewed);
     FreeBlock(arena, item, item->blockSize);
@@ -102,7 +110,7 @@ void DisposeSection(toolbox::Arena *arena, IniSection *section) {
         return;
     for (IniItem *item : section->items)
         DisposeItem(arena, item);
-    toolbox::Release(section->comment);
+    FreeComment(arena, section->comment, section->commentInArena);
     std::uint32_t blockSize = section->blockSize;
     section->~IniSection();
     FreeBlock(arena, section, blockSize);
@@ -294,22 +302,26 @@ IniFile Ini_New(int automaticSorting) {
 void Ini_Dispose(IniFile ini) {
     if (!ini)
         return;
-    // The arena goes whole with the object: only the lists' own blocks,
-    // comments and records made on the C heap are freed one by one.
+    // The arena goes whole with the object: only the lists' own blocks, and
+    // comments and records on the C heap, are freed one by one.
     for (IniSection *section : ini->sections) {
         for (IniItem *item : section->items) {
-            toolbox::Release(item->comment);
+            if (!item->commentInArena)
+                toolbox::Release(item->comment);
             if (item->blockSize == 0)
                 toolbox::Release(item);
         }
-        toolbox::Release(section->comment);
+        if (!section->commentInArena)
+            toolbox::Release(section->comment);
         bool onHeap = section->blockSize == 0;
         section->~IniSection();
         if (onHeap)
             toolbox::Release(section);
     }
-    toolbox::Release(ini->headComment);
-    toolbox::Release(ini->tailComment);
+    if (!ini->headCommentInArena)
+        toolbox::Release(ini->headComment);
+    if (!ini->tailCommentInArena)
+        toolbox::Release(ini->tailComment);
     ini->~IniFileRecord();
     toolbox::Release(ini);
 }

@@ -29,7 +29,8 @@ using NextLine = int (*)(void *source, char *line, std::size_t *length, int *end
 
 // Comment lines waiting for the record they belong to, joined by CR LF.
 // They gather in a scratch block of the reader, reused from comment to
-// comment; the record they belong to gets a heap copy of its exact size.
+// comment; the record they belong to gets a copy of its exact size, in the
+// object's arena.
 class PendingComment {
   public:
     bool Pending() const { return pending_; }
@@ -56,12 +57,12 @@ class PendingComment {
         return true;
     }
 
-    // Hands a copy over: null when nothing is pending.  Nothing is pending
-    // after, unless memory is short (`*failed` set).
-    char *Take(bool *failed) {
+    // Hands a copy over, made in the arena: null when nothing is pending.
+    // Nothing is pending after, unless memory is short (`*failed` set).
+    char *Take(toolbox::Arena &arena, bool *failed) {
         if (!pending_)
             return nullptr;
-        char *copy = toolbox::CopyText(text_.get(), length_);
+        char *copy = arena.CopyText(text_.get(), length_);
         *failed = !copy;
         pending_ = !copy;
         return copy;
@@ -90,7 +91,7 @@ class TextReader {
     int TakeOtherLine();
     // The pending comment, copied into the object; `*failed` when memory
     // is short.
-    char *TakeComment(bool *failed) { return pending_.Take(failed); }
+    char *TakeComment(bool *failed) { return pending_.Take(ini_->arena, failed); }
 
     IniFile ini_;
     const ini::LineClassifier classifier_;
@@ -109,8 +110,10 @@ int TextReader::ReadAll(NextLine next, void *source) {
             return result;
         if (endOfFile) {
             bool failed = false;
-            if (!ini_->tailComment)
+            if (!ini_->tailComment) {
                 ini_->tailComment = TakeComment(&failed);
+                ini_->tailCommentInArena = true;
+            }
             return failed ? IniError_OutOfMemory : 0;
         }
         const char *text = line;
@@ -162,6 +165,7 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
     section->line = number;
     bool failed = false;
     section->comment = TakeComment(&failed);
+    section->commentInArena = true;
     if (failed || !ini_->sections.Append(section)) {
         ini::DisposeSection(&ini_->arena, section);
         return IniError_OutOfMemory;
@@ -182,6 +186,7 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
     item->line = number;
     bool failed = false;
     item->comment = TakeComment(&failed);
+    item->commentInArena = true;
     if (failed || !current_->items.Append(item)) {
         ini::DisposeItem(&ini_->arena, item);
         return IniError_OutOfMemory;
@@ -191,8 +196,10 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
 
 int TextReader::TakeOtherLine() {
     bool failed = false;
-    if (!current_ && !ini_->headComment)
+    if (!current_ && !ini_->headComment) {
         ini_->headComment = TakeComment(&failed);
+        ini_->headCommentInArena = true;
+    }
     return failed ? IniError_OutOfMemory : 0;
 }
 
@@ -247,6 +254,7 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
     item->line = head->line;
     item->quoted = head->quoted;
     item->comment = std::exchange(head->comment, nullptr);
+    item->commentInArena = head->commentInArena;
     for (int i = first; i <= last; ++i)
         ini::DisposeItem(&arena, items.At(i));
     return item;
