@@ -199,8 +199,12 @@ template <typename Record> bool NamedList<Record>::Append(Record *record) { retu
 template <typename Record> bool NamedList<Record>::Place(Record *record, bool inOrder) {
     // Out of order, and a name the list does not hold: to the unmerged tail.
     const int count = list_.Count();
-    bool deferred = inOrder && count > 0 && (unmerged_ > 0 || CompareRecords<Record>(list_.At(count), record) >= 0) &&
-                    Table() && table_->Find(ini::RecordName(record)).count == 0;
+    bool mayDefer =
+        inOrder && count > 0 && (unmerged_ > 0 || CompareRecords<Record>(list_.At(count), record) >= 0) && Table();
+    // Hashed once, for the search and for the table.
+    const char *name = ini::RecordName(record);
+    std::uint64_t hash = table_ ? toolbox::HashName(name) : 0;
+    bool deferred = mayDefer && table_->Find(name, hash).count == 0;
     if (!deferred)
         MergeTail();
     bool indexed = false;
@@ -220,7 +224,7 @@ template <typename Record> bool NamedList<Record>::Place(Record *record, bool in
     }
     if (deferred)
         ++unmerged_;
-    if (table_ && !table_->Add(record))
+    if (table_ && !table_->Add(record, hash))
         Destroy(std::exchange(table_, nullptr));
     return true;
 }
