@@ -1,7 +1,9 @@
 // Lookup, ordered insertion, removal and indexing of the named records of an
 // object: its sections, and the items of each section.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -68,19 +70,23 @@ struct SortKey {
     void *record;
 };
 
-std::uint64_t PackFolded(const unsigned char *&p, const unsigned char *end) {
-    std::uint64_t packed = 0;
-    for (int i = 0; i < 8; ++i)
-        packed = packed << 8 | (p < end ? toolbox::ToUpper(*p++) : 0u);
-    return packed;
+// Eight bytes of a name from `p`, of which `n` are left (zero past its
+// end), folded, with the first byte most significant.  One load and a
+// word's folding instead of a loop over bytes: a sort takes a key per record.
+std::uint64_t PackFolded(const unsigned char *p, std::size_t n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, n < 8 ? n : 8);
+    word = toolbox::ToUpperEightBytes(word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
 }
 
 template <typename Record> SortKey KeyOf(void *record) {
     toolbox::Span name = toolbox::TrimSpace(ini::RecordName(static_cast<Record *>(record)));
     auto p = reinterpret_cast<const unsigned char *>(name.begin);
-    auto end = p + name.length;
-    std::uint64_t high = PackFolded(p, end);
-    return {high, PackFolded(p, end), record};
+    std::uint64_t high = PackFolded(p, name.length);
+    return {high, name.length > 8 ? PackFolded(p + 8, name.length - 8) : 0, record};
 }
 
 // Sorts the records from position `from` on.
