@@ -74,6 +74,8 @@ int Refill(LineFile lineFile) {
         delivered = 0;
     if (delivered > kBlockSize)
         delivered = kBlockSize;
+    // The scan's loads past the delivered bytes read defined bytes.
+    std::memset(lineFile->block + delivered, 0, kScanSlack);
     lineFile->position = lineFile->block;
     lineFile->remaining = delivered;
     lineFile->bytesDelivered += delivered;
@@ -88,14 +90,21 @@ void Consume(LineFile lineFile, int count) {
 } // namespace
 
 LineFile LineFile_New(LineFileSource source, void *sourceValue) {
-    auto lineFile = static_cast<LineFile>(toolbox::AllocateZeroed(sizeof(LineFileRecord)));
+    // The block is not zeroed: no byte of it is read before the source
+    // delivers it, and clearing 2 kB was a fifth of a small file's load.
+    auto lineFile = static_cast<LineFile>(toolbox::Allocate(sizeof(LineFileRecord)));
     if (!lineFile)
         return nullptr;
     lineFile->sourceValue = sourceValue;
     lineFile->source = source ? source : LineFile_ReadFromFile;
+    lineFile->remaining = 0;
     lineFile->position = lineFile->block;
+    lineFile->linesRead = 0;
+    lineFile->bytesDelivered = 0;
     lineFile->rememberedTerminator = '\0';
     lineFile->offsetOfLastLine = -1;
+    lineFile->extraTerminators = 0;
+    lineFile->charsInEmptyLines = 0;
     return lineFile;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolbox/arena.h"
 #include "toolbox/growable_block.h"
 #include "toolbox/name_table.h"
 #include "toolbox/pointer_list.h"
@@ -15,13 +16,20 @@ struct IniItem {
     // Without surrounding white space, except that a tag joined from
     // continuation pieces ("P  Line0001") keeps what its base tag ends in.
     char *tag;
-    char *value; // exactly as put, or as read without its double quotes
-    int line;    // line it was read from (first of several); 0 when put
-    int quoted;  // the writer puts the value between double quotes
+    char *value;         // exactly as put, or as read without its double quotes
+    int line;            // line it was read from (first of several); 0 when put
+    unsigned quoted : 1; // the writer puts the value between double quotes
+    // `comment` lives in the object's arena (the reader put it there), not
+    // on the C heap.
+    unsigned commentInArena : 1;
+    // The record's block in the arena, as Arena::KeptSize gives it; 0: a
+    // block of the C heap.  Beside the flags, so that a record takes 32
+    // bytes: a large file holds one per line.
+    unsigned blockSize : 30;
     char *comment;
-    // Tag and value live in the record's own block, or, once a put has
-    // replaced them, in this block of their own.
-    char *renewedText;
+    // Tag and value live in the record's own block, right after it, or,
+    // once a put has replaced them, in a block of the object's arena that
+    // starts at `tag` and holds just the two texts.
 };
 
 // Sections in an object and items in a section are both held this way: the
@@ -41,7 +49,10 @@ template <typename Record> class NamedList {
     ~NamedList();
 
     int Count() const { return list_.Count(); }
-    Record *At(int position) const { return static_cast<Record *>(list_.At(position)); }
+    Record *At(int position) const {
+        MergeTail();
+        return static_cast<Record *>(list_.At(position));
+    }
 
     // The records in list order.
     class Iterator {
@@ -57,11 +68,17 @@ template <typename Record> class NamedList {
       private:
         void *const *entry_;
     };
-    Iterator begin() const { return Iterator(list_.begin()); }
+    Iterator begin() const {
+        MergeTail();
+        return Iterator(list_.begin());
+    }
     Iterator end() const { return Iterator(list_.end()); }
 
     // Read-only views of the state, for checks of the invariants.
-    const toolbox::PointerList &List() const { return list_; }
+    const toolbox::PointerList &List() const {
+        MergeTail();
+        return list_;
+    }
     const toolbox::PointerList *Index() const { return index_; }
     bool Sorted() const { return sorted_; }
 
@@ -118,8 +135,23 @@ template <typename Record> class NamedList {
     int SearchList(const char *name) const;
     // Drops the index and the hash table after the list was rewritten.
     void ListRewritten();
+    // Puts the unmerged tail in place (see unmerged_).
+    void MergeTail() const {
+        if (unmerged_ > 0)
+            MergeTailNow();
+    }
+    void MergeTailNow() const;
 
-    toolbox::PointerList list_;
+    // A sorted list takes a record out of order at its end when no record
+    // of the list carries its name, and counts it here; the unmerged tail is
+    // merged into place before anything looks at the order or at positions.
+    // The list then reads as if each had been inserted in order (names that
+    // occur once have but one place), while puts in any order cost n log n
+    // in total instead of moving half the list each.  Merging changes no
+    // record, so the order seen is the same whether it happened or not:
+    // hence the list is mutable for the const readers that merge.
+    mutable toolbox::PointerList list_;
+    mutable int unmerged_ = 0;
     toolbox::PointerList *index_ = nullptr; // exists after Ini_SortInternally
     toolbox::NameTable *table_ = nullptr;   // built on the first lookup in a long list
     bool sorted_ = false;                   // list kept in name order
@@ -128,6 +160,7 @@ template <typename Record> class NamedList {
 template <typename Record>
 template <typename RunEnd, typename Join>
 bool NamedList<Record>::ReplaceRuns(RunEnd runEnd, Join join) {
+    MergeTail();
     const int count = list_.Count();
     int next = 1, last = 0;
     while (next <= count && (last = runEnd(next)) == 0)
@@ -157,7 +190,9 @@ bool NamedList<Record>::ReplaceRuns(RunEnd runEnd, Join join) {
 struct IniSection {
     char *name; // without surrounding white space; stored in the same block
     NamedList<IniItem> items;
-    int line; // header line it was read from; 0 when made by a put
+    int line;                    // header line it was read from; 0 when made by a put
+    unsigned commentInArena : 1; // as for an item
+    unsigned blockSize : 31;     // the record's block in the arena; 0: on the C heap
     char *comment;
 };
 
@@ -182,8 +217,12 @@ struct IniFileRecord {
     IniSectionFilter sectionFilter;
     void *sectionFilterData;
     toolbox::GrowableBlock stringBuffer;
+    // Comments the reader sets live in the arena, those set otherwise are
+    // blocks of the C heap; the flags tell which.
     char *headComment;
     char *tailComment;
+    bool headCommentInArena;
+    bool tailCommentInArena;
     int addQuotes;
     int maxValueLineLength;
     // Every name and value the object holds is known to come back from the
@@ -193,6 +232,9 @@ struct IniFileRecord {
     // longest value line, a read, and a put of an empty tag, of a value
     // holding a line break or of a value the writer splits.
     bool namesChecked;
+    // Every record and its texts, and the comments read, given back whole
+    // by Ini_Dispose; removed and replaced ones are reused by later puts.
+    toolbox::Arena arena;
 };
 
 namespace ini {
@@ -235,15 +277,32 @@ std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number,
 inline const char *RecordName(const IniItem *item) { return item->tag; }
 inline const char *RecordName(const IniSection *section) { return section->name; }
 
+// Records are made in an object's arena, and freed into it again when a
+// removal or a replacement drops them.  Made without an arena they are
+// blocks of the C heap, which an object takes in as well and frees alone.
+
 // A new item holding a trimmed copy of the tag and the value.  With
 // stripQuotes, a value of two bytes or more that begins and ends with a double
 // quote is stored without them and marked quoted.  Null when memory is short.
-IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength, bool stripQuotes);
-// A new item holding exactly this tag and value, unquoted.
-IniItem *MakeItemUntrimmed(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength);
-void DisposeItem(IniItem *item);
-IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted);
-void DisposeSection(IniSection *section);
+IniItem *MakeItem(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+                  std::size_t valueLength, bool stripQuotes);
+inline IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
+                         bool stripQuotes) {
+    return MakeItem(nullptr, tag, tagLength, value, valueLength, stripQuotes);
+}
+// A new item holding exactly this tag and value, unquoted.  A null value
+// leaves its `valueLength` bytes for the caller to fill.
+IniItem *MakeItemUntrimmed(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+                           std::size_t valueLength);
+// Frees the item and what it holds into the arena (the object's own, which
+// holds its texts); a record of the C heap goes back to the heap.
+void DisposeItem(toolbox::Arena *arena, IniItem *item);
+inline void DisposeItem(IniItem *item) { DisposeItem(nullptr, item); }
+IniSection *MakeSection(toolbox::Arena *arena, const char *name, std::size_t nameLength, bool sorted);
+inline IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted) {
+    return MakeSection(nullptr, name, nameLength, sorted);
+}
+void DisposeSection(toolbox::Arena *arena, IniSection *section);
 // Appends the section or inserts it in order; false when memory is short.
 bool AddSection(IniFile ini, IniSection *section);
 

@@ -1,7 +1,9 @@
 // Lookup, ordered insertion, removal and indexing of the named records of an
 // object: its sections, and the items of each section.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -68,25 +70,30 @@ struct SortKey {
     void *record;
 };
 
-std::uint64_t PackFolded(const unsigned char *&p, const unsigned char *end) {
-    std::uint64_t packed = 0;
-    for (int i = 0; i < 8; ++i)
-        packed = packed << 8 | (p < end ? toolbox::ToUpper(*p++) : 0u);
-    return packed;
+// Eight bytes of a name from `p`, of which `n` are left (zero past its
+// end), folded, with the first byte most significant.  One load and a
+// word's folding instead of a loop over bytes: a sort takes a key per record.
+std::uint64_t PackFolded(const unsigned char *p, std::size_t n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, n < 8 ? n : 8);
+    word = toolbox::ToUpperEightBytes(word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
 }
 
 template <typename Record> SortKey KeyOf(void *record) {
     toolbox::Span name = toolbox::TrimSpace(ini::RecordName(static_cast<Record *>(record)));
     auto p = reinterpret_cast<const unsigned char *>(name.begin);
-    auto end = p + name.length;
-    std::uint64_t high = PackFolded(p, end);
-    return {high, PackFolded(p, end), record};
+    std::uint64_t high = PackFolded(p, name.length);
+    return {high, name.length > 8 ? PackFolded(p + 8, name.length - 8) : 0, record};
 }
 
-template <typename Record> void SortByName(toolbox::PointerList &list) {
-    const int count = list.Count();
-    for (int i = 2;; ++i) {
-        if (i > count)
+// Sorts the records from position `from` on.
+template <typename Record> void SortByName(toolbox::PointerList &list, int from = 1) {
+    const int count = list.Count() - from + 1;
+    for (int i = from + 1;; ++i) {
+        if (i > list.Count())
             return; // already in order, as a file written sorted is
         if (CompareRecords<Record>(list.At(i - 1), list.At(i)) > 0)
             break;
@@ -95,11 +102,11 @@ template <typename Record> void SortByName(toolbox::PointerList &list) {
                                          : toolbox::AllocateOwned<SortKey>(static_cast<std::size_t>(count));
     SortKey *keys = owned.get();
     if (!keys) {
-        list.Sort(CompareRecords<Record>);
+        list.Sort(CompareRecords<Record>, from);
         return;
     }
     for (int i = 0; i < count; ++i)
-        keys[i] = KeyOf<Record>(list.At(i + 1));
+        keys[i] = KeyOf<Record>(list.At(from + i));
     std::sort(keys, keys + count, [](const SortKey &a, const SortKey &b) {
         if (a.high != b.high)
             return a.high < b.high;
@@ -108,7 +115,7 @@ template <typename Record> void SortByName(toolbox::PointerList &list) {
         return CompareRecords<Record>(a.record, b.record) < 0;
     });
     for (int i = 0; i < count; ++i)
-        list.Replace(i + 1, keys[i].record);
+        list.Replace(from + i, keys[i].record);
 }
 
 } // namespace
@@ -118,8 +125,15 @@ template <typename Record> NamedList<Record>::~NamedList() {
     Destroy(table_);
 }
 
+template <typename Record> void NamedList<Record>::MergeTailNow() const {
+    const int tail = std::exchange(unmerged_, 0);
+    SortByName<Record>(list_, list_.Count() - tail + 1);
+    list_.MergeTail(tail, CompareRecords<Record>);
+}
+
 template <typename Record> toolbox::NameTable *NamedList<Record>::Table() {
     if (!table_ && list_.Count() >= kTableThreshold) {
+        MergeTail(); // the table takes the records as added in list order
         table_ = Create<toolbox::NameTable>(NameOfRecord<Record>);
         if (table_ && !table_->Build(list_))
             Destroy(std::exchange(table_, nullptr));
@@ -151,6 +165,7 @@ template <typename Record> Record *NamedList<Record>::Lookup(const char *name, s
 }
 
 template <typename Record> int NamedList<Record>::SearchList(const char *name) const {
+    MergeTail();
     return sorted_ ? list_.BinarySearch(name, CompareKeyWithRecord<Record>)
                    : list_.FindFirst(name, CompareKeyWithRecord<Record>);
 }
@@ -188,6 +203,16 @@ template <typename Record> bool NamedList<Record>::Insert(Record *record) { retu
 template <typename Record> bool NamedList<Record>::Append(Record *record) { return Place(record, false); }
 
 template <typename Record> bool NamedList<Record>::Place(Record *record, bool inOrder) {
+    // Out of order, and a name the list does not hold: to the unmerged tail.
+    const int count = list_.Count();
+    bool mayDefer =
+        inOrder && count > 0 && (unmerged_ > 0 || CompareRecords<Record>(list_.At(count), record) >= 0) && Table();
+    // Hashed once, for the search and for the table.
+    const char *name = ini::RecordName(record);
+    std::uint64_t hash = table_ ? toolbox::HashName(name) : 0;
+    bool deferred = mayDefer && table_->Find(name, hash).count == 0;
+    if (!deferred)
+        MergeTail();
     bool indexed = false;
     if (index_) {
         // An index that cannot grow is dropped alone: lookups then search
@@ -197,18 +222,21 @@ template <typename Record> bool NamedList<Record>::Place(Record *record, bool in
         else
             DropIndex();
     }
-    bool inserted = inOrder ? list_.InsertInOrder(record, CompareRecords<Record>) : list_.Append(record);
+    bool inserted = inOrder && !deferred ? list_.InsertInOrder(record, CompareRecords<Record>) : list_.Append(record);
     if (!inserted) {
         if (indexed)
             index_->Remove(PositionInOrderedList(*index_, record));
         return false;
     }
-    if (table_ && !table_->Add(record))
+    if (deferred)
+        ++unmerged_;
+    if (table_ && !table_->Add(record, hash))
         Destroy(std::exchange(table_, nullptr));
     return true;
 }
 
 template <typename Record> Record *NamedList<Record>::RemoveAt(int position) {
+    MergeTail(); // the caller's position is one of the merged list
     auto record = static_cast<Record *>(list_.Remove(position));
     if (index_)
         index_->Remove(PositionInOrderedList(*index_, record));
@@ -218,10 +246,12 @@ template <typename Record> Record *NamedList<Record>::RemoveAt(int position) {
 }
 
 template <typename Record> void NamedList<Record>::Remove(const Record *record) {
+    MergeTail();
     RemoveAt(sorted_ ? PositionInOrderedList(list_, record) : list_.PositionOf(record));
 }
 
 template <typename Record> void NamedList<Record>::Sort() {
+    MergeTail(); // a list in order is left as it is
     SortByName<Record>(list_);
     sorted_ = true;
 }
@@ -229,6 +259,7 @@ template <typename Record> void NamedList<Record>::Sort() {
 template <typename Record> void NamedList<Record>::StopSorting() {
     // The table knows which of several records of a name came first, and
     // while sorted, the list was not kept in that order.
+    MergeTail();
     if (sorted_)
         Destroy(std::exchange(table_, nullptr));
     sorted_ = false;
@@ -236,6 +267,7 @@ template <typename Record> void NamedList<Record>::StopSorting() {
 
 template <typename Record> bool NamedList<Record>::BuildIndex() {
     DropIndex();
+    MergeTail(); // the index is sorted from a copy of the list in its order
     index_ = Create<toolbox::PointerList>();
     if (!index_ || !list_.CopyTo(*index_)) {
         DropIndex();

@@ -13,29 +13,43 @@ namespace ini {
 
 namespace {
 
+// A block from the arena, or from the C heap without one.
+void *AllocateBlock(toolbox::Arena *arena, std::size_t size) {
+    return arena ? arena->Allocate(size) : toolbox::Allocate(size);
+}
+
+void FreeBlock(toolbox::Arena *arena, void *block, std::uint32_t keptSize) {
+    if (keptSize)
+        arena->Free(block, keptSize);
+    else
+        toolbox::Release(block);
+}
+
 // One block holds the record, the tag and the value.
-IniItem *NewItem(toolbox::Span tag, const char *value, std::size_t valueLength, int quoted) {
+IniItem *NewItem(toolbox::Arena *arena, toolbox::Span tag, const char *value, std::size_t valueLength, int quoted) {
     std::size_t size = sizeof(IniItem) + tag.length + 1 + valueLength + 1;
-    auto item = static_cast<IniItem *>(toolbox::Allocate(size));
+    auto item = static_cast<IniItem *>(AllocateBlock(arena, size));
     if (!item)
         return nullptr;
     item->tag = reinterpret_cast<char *>(item + 1);
     std::memcpy(item->tag, tag.begin, tag.length);
     item->tag[tag.length] = '\0';
     item->value = item->tag + tag.length + 1;
-    std::memcpy(item->value, value, valueLength);
+    if (value)
+        std::memcpy(item->value, value, valueLength);
     item->value[valueLength] = '\0';
     item->line = 0;
-    item->quoted = quoted;
+    item->quoted = quoted != 0;
     item->comment = nullptr;
-    item->renewedText = nullptr;
+    item->commentInArena = 0;
+    item->blockSize = arena ? toolbox::Arena::KeptSize(size) : 0;
     return item;
 }
 
 } // namespace
 
-IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
-                  bool stripQuotes) {
+IniItem *MakeItem(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+                  std::size_t valueLength, bool stripQuotes) {
     // No code page has the double quote among its trail bytes, so the
     // closing quote is always a character of its own.
     int quoted = 0;
@@ -44,24 +58,41 @@ IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std
         valueLength -= 2;
         quoted = 1;
     }
-    return NewItem(toolbox::TrimSpace(tag, tagLength), value, valueLength, quoted);
+    return NewItem(arena, toolbox::TrimSpace(tag, tagLength), value, valueLength, quoted);
 }
 
-IniItem *MakeItemUntrimmed(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength) {
-    return NewItem({tag, tagLength}, value, valueLength, 0);
+IniItem *MakeItemUntrimmed(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+                           std::size_t valueLength) {
+    return NewItem(arena, {tag, tagLength}, value, valueLength, 0);
 }
 
-void DisposeItem(IniItem *item) {
+// The block a put gave the item's tag and value, when one did; its size.
+std::size_t RenewedTextSize(const IniItem *item) {
+    if (item->tag == reinterpret_cast<const char *>(item + 1))
+        return 0;
+    return std::strlen(item->tag) + 1 + std::strlen(item->value) + 1;
+}
+
+void FreeComment(toolbox::Arena *arena, char *comment, bool inArena) {
+    if (comment && inArena)
+        arena->Free(comment, std::strlen(comment) + 1);
+    else
+        toolbox::Release(comment);
+}
+
+void DisposeItem(toolbox::Arena *arena, IniItem *item) {
     if (!item)
         return;
-    toolbox::Release(item->comment);
-    toolbox::Release(item->renewedText);
-    toolbox::Release(item);
+    FreeComment(arena, item->comment, item->commentInArena);
+    if (std::size_t renewed = RenewedTextSize(item))
+        arena->Free(item->tag, renewed);
+    FreeBlock(arena, item, item->blockSize);
 }
 
-IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted) {
+IniSection *MakeSection(toolbox::Arena *arena, const char *name, std::size_t nameLength, bool sorted) {
     toolbox::Span trimmed = toolbox::TrimSpace(name, nameLength);
-    void *block = toolbox::Allocate(sizeof(IniSection) + trimmed.length + 1);
+    std::size_t size = sizeof(IniSection) + trimmed.length + 1;
+    void *block = AllocateBlock(arena, size);
     if (!block)
         return nullptr;
     auto section = new (block) IniSection{};
@@ -70,17 +101,19 @@ IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted) {
     section->name[trimmed.length] = '\0';
     if (sorted)
         section->items.Sort(); // empty: this only keeps it in order
+    section->blockSize = arena ? toolbox::Arena::KeptSize(size) : 0;
     return section;
 }
 
-void DisposeSection(IniSection *section) {
+void DisposeSection(toolbox::Arena *arena, IniSection *section) {
     if (!section)
         return;
     for (IniItem *item : section->items)
-        DisposeItem(item);
-    toolbox::Release(section->comment);
+        DisposeItem(arena, item);
+    FreeComment(arena, section->comment, section->commentInArena);
+    std::uint32_t blockSize = section->blockSize;
     section->~IniSection();
-    toolbox::Release(section);
+    FreeBlock(arena, section, blockSize);
 }
 
 bool AddSection(IniFile ini, IniSection *section) { return ini->sections.Insert(section); }
@@ -121,14 +154,14 @@ int LookupItem(IniFile ini, const char *section, const char *tag, const char **v
 namespace {
 
 // Removes every item of the tag from the section; false when there was none.
-bool RemoveItemsOfTag(IniSection *section, const char *tag) {
+bool RemoveItemsOfTag(IniFile ini, IniSection *section, const char *tag) {
     bool removed = false;
     for (;;) {
         auto first = section->items.FirstInList(tag);
         if (!first.record)
             return removed;
         section->items.Remove(first.record);
-        DisposeItem(first.record);
+        DisposeItem(&ini->arena, first.record);
         removed = true;
         if (first.unique)
             return true;
@@ -140,18 +173,23 @@ bool RemoveItemsOfTag(IniSection *section, const char *tag) {
 // program that changes the value must not lose it.  The record keeps its
 // place in the lists, index and hash table, which its name, equal to the old
 // one, keeps valid.  False, with the item unchanged, when memory is short.
-bool RenewItem(IniItem *item, toolbox::Span trimmed, const char *value, std::size_t valueLength, int quoted) {
-    auto text = static_cast<char *>(toolbox::Allocate(trimmed.length + 1 + valueLength + 1));
+bool RenewItem(toolbox::Arena &arena, IniItem *item, toolbox::Span trimmed, const char *value, std::size_t valueLength,
+               int quoted) {
+    std::size_t size = trimmed.length + 1 + valueLength + 1;
+    auto text = static_cast<char *>(arena.Allocate(size));
     if (!text)
         return false;
     std::memcpy(text, trimmed.begin, trimmed.length);
     text[trimmed.length] = '\0';
-    std::memcpy(text + trimmed.length + 1, value, valueLength + 1);
-    toolbox::Release(item->renewedText);
-    item->renewedText = item->tag = text;
+    std::memcpy(text + trimmed.length + 1, value, valueLength);
+    text[size - 1] = '\0';
+    // Only now: the tag and the value given may be the old text itself.
+    if (std::size_t renewed = RenewedTextSize(item))
+        arena.Free(item->tag, renewed);
+    item->tag = text;
     item->value = text + trimmed.length + 1;
     item->line = 0;
-    item->quoted = quoted;
+    item->quoted = quoted != 0;
     return true;
 }
 
@@ -159,13 +197,13 @@ bool RenewItem(IniItem *item, toolbox::Span trimmed, const char *value, std::siz
 // new text and every other item of the tag goes.  Renewing in place leaves
 // the old value whole when memory is short.  1 when replaced, 0 when the
 // section holds no item of the tag, -12.
-int ReplaceItemsOfTag(IniSection *section, const char *tag, toolbox::Span trimmed, const char *value,
+int ReplaceItemsOfTag(IniFile ini, IniSection *section, const char *tag, toolbox::Span trimmed, const char *value,
                       std::size_t valueLength, int quoted) {
     NamedList<IniItem> &items = section->items;
     auto first = items.FirstInList(tag);
     if (!first.record)
         return 0;
-    if (!RenewItem(first.record, trimmed, value, valueLength, quoted))
+    if (!RenewItem(ini->arena, first.record, trimmed, value, valueLength, quoted))
         return IniError_OutOfMemory;
     if (first.unique)
         return 1;
@@ -175,7 +213,7 @@ int ReplaceItemsOfTag(IniSection *section, const char *tag, toolbox::Span trimme
     const char *name = first.record->tag;
     for (int position = items.Count(); position >= 1; --position)
         if (items.At(position) != first.record && toolbox::NamesEqual(items.At(position)->tag, name))
-            DisposeItem(items.RemoveAt(position));
+            DisposeItem(&ini->arena, items.RemoveAt(position));
     return 1;
 }
 
@@ -208,31 +246,32 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
                        quoted))
         ini->namesChecked = false;
     if (existing && ini->checkDuplicates) {
-        int replaced = ReplaceItemsOfTag(existing, tag, trimmed, value, valueLength, quoted);
+        int replaced = ReplaceItemsOfTag(ini, existing, tag, trimmed, value, valueLength, quoted);
         if (replaced != 0)
             return replaced < 0 ? replaced : 0;
     }
-    IniItem *item = MakeItemUntrimmed(trimmed.begin, trimmed.length, value, valueLength);
+    toolbox::Arena *arena = &ini->arena;
+    IniItem *item = MakeItemUntrimmed(arena, trimmed.begin, trimmed.length, value, valueLength);
     if (!item)
         return IniError_OutOfMemory;
-    item->quoted = quoted;
+    item->quoted = quoted != 0;
 
     if (existing) {
         if (!existing->items.Insert(item)) {
-            DisposeItem(item);
+            DisposeItem(arena, item);
             return IniError_OutOfMemory;
         }
         return 0;
     }
 
-    IniSection *made = MakeSection(section, std::strlen(section), ini->sections.Sorted());
+    IniSection *made = MakeSection(arena, section, std::strlen(section), ini->sections.Sorted());
     if (!made || !made->items.Insert(item)) {
-        DisposeSection(made);
-        DisposeItem(item);
+        DisposeSection(arena, made);
+        DisposeItem(arena, item);
         return IniError_OutOfMemory;
     }
     if (!AddSection(ini, made)) {
-        DisposeSection(made); // frees the item with it
+        DisposeSection(arena, made); // frees the item with it
         return IniError_OutOfMemory;
     }
     return 0;
@@ -243,7 +282,8 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
 using namespace ini;
 
 IniFile Ini_New(int automaticSorting) {
-    void *block = toolbox::AllocateZeroed(sizeof(IniFileRecord));
+    // The braces zero every field; the block need not come zeroed too.
+    void *block = toolbox::Allocate(sizeof(IniFileRecord));
     if (!block)
         return nullptr;
     auto ini = new (block) IniFileRecord{};
@@ -262,10 +302,26 @@ IniFile Ini_New(int automaticSorting) {
 void Ini_Dispose(IniFile ini) {
     if (!ini)
         return;
-    for (IniSection *section : ini->sections)
-        DisposeSection(section);
-    toolbox::Release(ini->headComment);
-    toolbox::Release(ini->tailComment);
+    // The arena goes whole with the object: only the lists' own blocks, and
+    // comments and records on the C heap, are freed one by one.
+    for (IniSection *section : ini->sections) {
+        for (IniItem *item : section->items) {
+            if (!item->commentInArena)
+                toolbox::Release(item->comment);
+            if (item->blockSize == 0)
+                toolbox::Release(item);
+        }
+        if (!section->commentInArena)
+            toolbox::Release(section->comment);
+        bool onHeap = section->blockSize == 0;
+        section->~IniSection();
+        if (onHeap)
+            toolbox::Release(section);
+    }
+    if (!ini->headCommentInArena)
+        toolbox::Release(ini->headComment);
+    if (!ini->tailCommentInArena)
+        toolbox::Release(ini->tailComment);
     ini->~IniFileRecord();
     toolbox::Release(ini);
 }
@@ -353,7 +409,7 @@ int Ini_RemoveSection(IniFile ini, const char *section) {
     ini->sections.Remove(removed);
     if (ini->lastSection == removed)
         ini->lastSection = nullptr;
-    DisposeSection(removed);
+    DisposeSection(&ini->arena, removed);
     return 1;
 }
 
@@ -366,5 +422,5 @@ int Ini_RemoveItem(IniFile ini, const char *section, const char *tag) {
     toolbox::PrivateCopy name(tag);
     if (name.OutOfMemory())
         return IniError_OutOfMemory;
-    return RemoveItemsOfTag(found, name.Get()) ? 1 : 0;
+    return RemoveItemsOfTag(ini, found, name.Get()) ? 1 : 0;
 }

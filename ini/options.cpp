@@ -1,6 +1,5 @@
 // Format options: the tokens that shape the text, duplicate checking, the
 // section filter, quoting of strings and the longest value line.
-#include <cstdio>
 #include <cstring>
 
 #include "model.h"
@@ -40,9 +39,15 @@ int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *sep
     if (static_cast<char>(sectionEnd) != '\0')
         ini->sectionEndChar = static_cast<char>(sectionEnd);
     if (separator && *separator) {
-        ini->separatorLength = CopyToken(ini->separator, separator);
-        ini->paddedSeparatorLength =
-            std::snprintf(ini->paddedSeparator, sizeof ini->paddedSeparator, " %s ", ini->separator);
+        int length = CopyToken(ini->separator, separator);
+        ini->separatorLength = length;
+        // " %s ", built by hand: formatting it cost a tenth of a small file's
+        // whole load.
+        ini->paddedSeparator[0] = ' ';
+        std::memcpy(ini->paddedSeparator + 1, ini->separator, static_cast<std::size_t>(length));
+        ini->paddedSeparator[length + 1] = ' ';
+        ini->paddedSeparator[length + 2] = '\0';
+        ini->paddedSeparatorLength = length + 2;
     }
     if (commentMarker && *commentMarker)
         CopyToken(ini->commentMarker, commentMarker);

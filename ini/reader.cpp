@@ -28,49 +28,53 @@ using ini::kPieceMarkLength;
 using NextLine = int (*)(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber);
 
 // Comment lines waiting for the record they belong to, joined by CR LF.
+// They gather in a scratch block of the reader, reused from comment to
+// comment; the record they belong to gets a copy of its exact size, in the
+// object's arena.
 class PendingComment {
   public:
-    bool Pending() const { return text_ != nullptr; }
+    bool Pending() const { return pending_; }
 
     bool Append(const char *line, std::size_t length) {
-        bool joining = text_ != nullptr;
-        std::size_t needed = (joining ? length_ + 2 : 0) + length + 1;
+        std::size_t needed = (pending_ ? length_ + 2 : 0) + length + 1;
         if (needed > capacity_) {
-            // A single line gets exactly its size; a block of lines grows
-            // geometrically so that a huge block is not copied over and over.
-            std::size_t capacity = joining && needed < 2 * capacity_ ? 2 * capacity_ : needed;
+            // Geometric growth, so that a huge block of lines is not copied
+            // over and over.
+            std::size_t capacity = needed < 2 * capacity_ ? 2 * capacity_ : needed;
             if (!toolbox::ReallocateOwned(text_, capacity))
                 return false;
             capacity_ = capacity;
         }
-        char *end = text_.get() + (joining ? length_ : 0);
-        if (joining) {
+        char *end = text_.get() + (pending_ ? length_ : 0);
+        if (pending_) {
             *end++ = '\r';
             *end++ = '\n';
         }
         std::memcpy(end, line, length);
         end[length] = '\0';
         length_ = static_cast<std::size_t>(end - text_.get()) + length;
+        pending_ = true;
         return true;
     }
 
-    // Hands the text over, fitted to its length; nothing is pending after.
-    char *Take() {
-        if (text_ && capacity_ > length_ + 1)
-            toolbox::ReallocateOwned(text_, length_ + 1); // kept as it is when it cannot shrink
-        length_ = capacity_ = 0;
-        return text_.release();
+    // Hands a copy over, made in the arena: null when nothing is pending.
+    // Nothing is pending after, unless memory is short (`*failed` set).
+    char *Take(toolbox::Arena &arena, bool *failed) {
+        if (!pending_)
+            return nullptr;
+        char *copy = arena.CopyText(text_.get(), length_);
+        *failed = !copy;
+        pending_ = !copy;
+        return copy;
     }
 
-    void Discard() {
-        text_.reset();
-        length_ = capacity_ = 0;
-    }
+    void Discard() { pending_ = false; }
 
   private:
     toolbox::Owned<char> text_;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
+    bool pending_ = false;
 };
 
 class TextReader {
@@ -84,7 +88,10 @@ class TextReader {
     int TakeLine(const char *line, std::size_t length, int number);
     int TakeHeader(toolbox::Span name, int number);
     int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
-    void TakeOtherLine();
+    int TakeOtherLine();
+    // The pending comment, copied into the object; `*failed` when memory
+    // is short.
+    char *TakeComment(bool *failed) { return pending_.Take(ini_->arena, failed); }
 
     IniFile ini_;
     const ini::LineClassifier classifier_;
@@ -102,9 +109,12 @@ int TextReader::ReadAll(NextLine next, void *source) {
         if (int result = next(source, line, &length, &endOfFile, &number); result < 0)
             return result;
         if (endOfFile) {
-            if (pending_.Pending() && !ini_->tailComment)
-                ini_->tailComment = pending_.Take();
-            return 0;
+            bool failed = false;
+            if (!ini_->tailComment) {
+                ini_->tailComment = TakeComment(&failed);
+                ini_->tailCommentInArena = true;
+            }
+            return failed ? IniError_OutOfMemory : 0;
         }
         const char *text = line;
         // An editor's UTF-8 byte-order mark before the first line is no part
@@ -124,7 +134,7 @@ int TextReader::TakeLine(const char *line, std::size_t length, int number) {
     case ini::ClassifiedLine::kComment: return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
     case ini::ClassifiedLine::kHeader: return TakeHeader(classified.name, number);
     case ini::ClassifiedLine::kItem: return TakeItem(classified.name, classified.value, number);
-    case ini::ClassifiedLine::kOther: TakeOtherLine(); return 0;
+    case ini::ClassifiedLine::kOther: return TakeOtherLine();
     }
     return 0;
 }
@@ -149,13 +159,15 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
             return 0;
         }
     }
-    IniSection *section = ini::MakeSection(name.begin, name.length, ini_->sections.Sorted());
+    IniSection *section = ini::MakeSection(&ini_->arena, name.begin, name.length, ini_->sections.Sorted());
     if (!section)
         return IniError_OutOfMemory;
     section->line = number;
-    section->comment = pending_.Take();
-    if (!ini_->sections.Append(section)) {
-        ini::DisposeSection(section);
+    bool failed = false;
+    section->comment = TakeComment(&failed);
+    section->commentInArena = true;
+    if (failed || !ini_->sections.Append(section)) {
+        ini::DisposeSection(&ini_->arena, section);
         return IniError_OutOfMemory;
     }
     current_ = section;
@@ -168,21 +180,27 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
         return 0;
     }
     tag = CutName(tag);
-    IniItem *item = ini::MakeItem(tag.begin, tag.length, value.begin, value.length, true);
+    IniItem *item = ini::MakeItem(&ini_->arena, tag.begin, tag.length, value.begin, value.length, true);
     if (!item)
         return IniError_OutOfMemory;
     item->line = number;
-    item->comment = pending_.Take();
-    if (!current_->items.Append(item)) {
-        ini::DisposeItem(item);
+    bool failed = false;
+    item->comment = TakeComment(&failed);
+    item->commentInArena = true;
+    if (failed || !current_->items.Append(item)) {
+        ini::DisposeItem(&ini_->arena, item);
         return IniError_OutOfMemory;
     }
     return 0;
 }
 
-void TextReader::TakeOtherLine() {
-    if (!current_ && pending_.Pending() && !ini_->headComment)
-        ini_->headComment = pending_.Take();
+int TextReader::TakeOtherLine() {
+    bool failed = false;
+    if (!current_ && !ini_->headComment) {
+        ini_->headComment = TakeComment(&failed);
+        ini_->headCommentInArena = true;
+    }
+    return failed ? IniError_OutOfMemory : 0;
 }
 
 } // namespace
@@ -215,32 +233,30 @@ namespace {
 // of the first piece, the values joined, the first piece's line, comment and
 // quoting; the pieces are released.  Null, with the pieces untouched, when
 // memory is short.
-IniItem *JoinRun(const NamedList<IniItem> &items, int first, int last) {
+IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int first, int last) {
     std::size_t total = 0;
     for (int i = first; i <= last; ++i)
         total += std::strlen(items.At(i)->value);
-    toolbox::Owned<char> joined = toolbox::AllocateOwned<char>(total + 1);
-    if (!joined)
+    // The base tag is the text before the first " Line", as it stands: the
+    // white space it may end in stays, and lookups ignore it.
+    IniItem *head = items.At(first);
+    auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, kPieceMark) - head->tag);
+    IniItem *item = ini::MakeItemUntrimmed(&arena, head->tag, baseLength, nullptr, total);
+    if (!item)
         return nullptr;
-    char *end = joined.get();
+    char *end = item->value;
     for (int i = first; i <= last; ++i) {
         const char *value = items.At(i)->value;
         std::size_t length = std::strlen(value);
         std::memcpy(end, value, length);
         end += length;
     }
-    // The base tag is the text before the first " Line", as it stands: the
-    // white space it may end in stays, and lookups ignore it.
-    IniItem *head = items.At(first);
-    auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, kPieceMark) - head->tag);
-    IniItem *item = ini::MakeItemUntrimmed(head->tag, baseLength, joined.get(), total);
-    if (!item)
-        return nullptr;
     item->line = head->line;
     item->quoted = head->quoted;
     item->comment = std::exchange(head->comment, nullptr);
+    item->commentInArena = head->commentInArena;
     for (int i = first; i <= last; ++i)
-        ini::DisposeItem(items.At(i));
+        ini::DisposeItem(&arena, items.At(i));
     return item;
 }
 
@@ -266,7 +282,7 @@ int JoinAllMultiLineRuns(IniFile ini) {
     for (IniSection *section : ini->sections) {
         NamedList<IniItem> &items = section->items;
         if (!items.ReplaceRuns([&](int first) { return RunOfPiecesEnd(items, first); },
-                               [&](int first, int last) { return JoinRun(items, first, last); }))
+                               [&](int first, int last) { return JoinRun(ini->arena, items, first, last); }))
             return IniError_OutOfMemory;
     }
     return 0;
@@ -342,6 +358,11 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
     std::FILE *opened;
     if (!path || platform::OpenStreamForReading(path, &opened) != 0)
         return IniError_FileNotOpenedForReading;
+    // The stream's buffer, of the size it would take from the heap: a small
+    // file's load then makes one heap block fewer.  Declared before the
+    // stream, so that it outlives it.
+    char streamBuffer[BUFSIZ];
+    std::setvbuf(opened, streamBuffer, _IOFBF, sizeof streamBuffer);
     // Released in the reverse order: the line reader, then the stream.
     std::unique_ptr<std::FILE, StreamCloser> file(opened);
     std::unique_ptr<LineFileRecord, LineFileDisposer> lineFile(LineFile_New(LineFile_ReadFromFile, file.get()));

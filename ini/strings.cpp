@@ -41,6 +41,14 @@ int GetCopy(IniFile ini, const char *section, const char *tag, Form form, char *
         *value = nullptr;
     if (!ini || !value)
         return IniError_NullArgument;
+    if (form == Form::Decoded) {
+        // Decoded straight into the copy, past the object's string buffer.
+        const char *stored;
+        if (ini::LookupItem(ini, section, tag, &stored) != 1)
+            return 0;
+        int result = Ini_UnescapeStringCopy(stored, value);
+        return result == 0 ? 1 : result;
+    }
     const char *text;
     std::size_t length;
     int found = FindText(ini, section, tag, form, &text, &length);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "allocation_failure.h"
+#include "toolbox/memory.h"
 
 using toolbox::PointerList;
 
@@ -85,4 +87,35 @@ TEST(PointerList, FailedGrowthLeavesTheListAsItWas) {
         } else
             EXPECT_EQ(copy.Count(), 0);
     });
+}
+
+// A tail appended in any order, then sorted alone, ends where ordered
+// insertion would have put it, with or without memory for the merge buffer.
+TEST(PointerList, MergedTailEndsInOrder) {
+    const struct {
+        std::vector<std::intptr_t> head, tail;
+    } cases[] = {
+        {{}, {5, 1, 3}},                     // nothing before the tail
+        {{1, 2, 3}, {6, 4, 5}},              // all after the head
+        {{4, 5, 6}, {3, 1, 2}},              // all before the head
+        {{10, 20, 30, 40}, {35, 5, 25, 45}}, // interleaved
+        {{10, 20}, {}},                      // no tail
+    };
+    for (const auto &c : cases) {
+        for (bool memoryShort : {false, true}) {
+            PointerList list;
+            for (std::intptr_t v : c.head)
+                ASSERT_TRUE(list.Append(P(v)));
+            for (std::intptr_t v : c.tail)
+                ASSERT_TRUE(list.Append(P(v)));
+            std::vector<std::intptr_t> expected = c.head;
+            expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+            std::sort(expected.begin(), expected.end());
+            list.Sort(CompareValues, static_cast<int>(c.head.size()) + 1);
+            toolbox::FailAllocationAt(memoryShort ? 1 : 0);
+            list.MergeTail(static_cast<int>(c.tail.size()), CompareValues);
+            toolbox::FailAllocationAt(0);
+            EXPECT_EQ(Values(list), expected) << (memoryShort ? "moved one by one" : "merged");
+        }
+    }
 }

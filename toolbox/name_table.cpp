@@ -162,7 +162,9 @@ bool NameTable::Grow() {
     return true;
 }
 
-bool NameTable::Add(void *record) {
+bool NameTable::Add(void *record) { return Add(record, HashName(nameOf_(record))); }
+
+bool NameTable::Add(void *record, std::uint64_t hash) {
     // Orders are not reused: a table that has taken all of them must be
     // built anew, which numbers its records from 1 again.
     if (nextOrder_ == static_cast<Order>(-1))
@@ -173,7 +175,6 @@ bool NameTable::Add(void *record) {
         if (!Grow())
             return false;
     const char *name = nameOf_(record);
-    std::uint64_t hash = HashName(name);
     bool held = !severalOfAName_ && Find(name, hash).count > 0;
     Order order = nextOrder_;
     // A full window at a low load means colliding names, which more slots

@@ -38,6 +38,8 @@ class NameTable {
     // Adds a record as added after all those held; false when memory is
     // short (the table then holds what it held).
     bool Add(void *record);
+    // The same, for a caller that already holds HashName of its name.
+    bool Add(void *record, std::uint64_t hash);
     // Takes the record out (found by its pointer); nothing if it is not held.
     void Remove(const void *record);
 

@@ -86,16 +86,6 @@ int CompareSingleByte(const unsigned char *p, const unsigned char *q) {
     }
 }
 
-// Folds the ASCII lower-case letters of eight bytes at once.
-inline std::uint64_t FoldWord(std::uint64_t x) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    std::uint64_t low = x & (0x7F * ones);
-    std::uint64_t atLeastA = low + (0x80 - 'a') * ones;   // high bit set where byte >= 'a'
-    std::uint64_t aboveZ = low + (0x80 - 'z' - 1) * ones; // high bit set where byte > 'z'
-    std::uint64_t lower = atLeastA & ~aboveZ & ~x & (0x80 * ones);
-    return x - (lower >> 2); // 0x80 >> 2 == 0x20, the case bit
-}
-
 inline std::uint64_t Mix(std::uint64_t h) {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
@@ -127,7 +117,7 @@ std::uint64_t HashSingleByte(const char *name, std::uint64_t key) {
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        h = (h ^ FoldWord(word)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ ToUpperEightBytes(word)) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 29;
     }
     if (i < n) {
@@ -138,7 +128,7 @@ std::uint64_t HashSingleByte(const char *name, std::uint64_t key) {
         } else {
             word = LoadShort(p, n);
         }
-        h = (h ^ FoldWord(word)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ ToUpperEightBytes(word)) * 0x9E3779B97F4A7C15ull;
     }
     return Mix(h ^ key);
 }

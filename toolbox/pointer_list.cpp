@@ -125,8 +125,31 @@ bool PointerList::InsertInOrder(void *entry, EntryCompare compare) {
     return Insert(index + 1, entry);
 }
 
-void PointerList::Sort(EntryCompare compare) {
-    std::sort(entries_, entries_ + count_, [compare](const void *a, const void *b) { return compare(a, b) < 0; });
+void PointerList::Sort(EntryCompare compare, int from) {
+    std::sort(entries_ + from - 1, entries_ + count_,
+              [compare](const void *a, const void *b) { return compare(a, b) < 0; });
+}
+
+void PointerList::MergeTail(int tail, EntryCompare compare) {
+    if (tail <= 0)
+        return;
+    auto less = [compare](const void *a, const void *b) { return compare(a, b) < 0; };
+    const int head = count_ - tail;
+    void **first = entries_ + head;
+    if (head == 0 || !less(*first, first[-1]))
+        return;
+    auto buffer = static_cast<void **>(Allocate(sizeof(void *) * static_cast<std::size_t>(tail)));
+    if (!buffer) {
+        for (void **entry = first; entry < entries_ + count_; ++entry)
+            std::rotate(std::upper_bound(entries_, entry, *entry, less), entry, entry + 1);
+        return;
+    }
+    // From the back: the tail waits in the buffer, and the larger of the two
+    // last entries left takes the last free place.
+    std::memcpy(buffer, first, sizeof(void *) * static_cast<std::size_t>(tail));
+    for (int i = head - 1, j = tail - 1, k = count_ - 1; j >= 0; --k)
+        entries_[k] = i >= 0 && less(buffer[j], entries_[i]) ? entries_[i--] : buffer[j--];
+    Release(buffer);
 }
 
 bool PointerList::CopyTo(PointerList &copy) const {

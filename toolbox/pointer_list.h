@@ -45,8 +45,15 @@ class PointerList {
     // Binary search for the entry; inserts it just before an equal entry
     // found, or at its ordered position.
     bool InsertInOrder(void *entry, EntryCompare compare);
-    // Ascending order; entries that compare equal end in no defined order.
-    void Sort(EntryCompare compare);
+    // Ascending order of the entries from position `from` on; entries that
+    // compare equal end in no defined order.
+    void Sort(EntryCompare compare, int from = 1);
+    // The last `tail` entries, in order among themselves and appended to an
+    // ordered list, merged into place: the list ends ordered.  An entry of
+    // the tail that compares equal to another entry of the list ends in no
+    // defined place among them.  Never fails: without memory for the merge,
+    // the entries are moved in one by one.
+    void MergeTail(int tail, EntryCompare compare);
     // A list holding the same entries, or false when memory is short.
     bool CopyTo(PointerList &copy) const;
     bool Reserve(int capacity);
