@@ -3,7 +3,6 @@
 // in text order with their line numbers and the comments before them; values
 // split over numbered continuation lines are joined at the end.
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -313,9 +312,29 @@ int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, 
     return result;
 }
 
-// Owning handles for a file read: its stream and the line reader over it.
-struct StreamCloser {
-    void operator()(std::FILE *stream) const { std::fclose(stream); }
+// The line reader's source over a file descriptor, `descriptor` pointing at
+// it.  Reading the descriptor straight into the line reader's block, without
+// a stream between, spares a small file's load a heap block and a tenth of
+// its instructions.
+int ReadFileBlock(void *descriptor, int maxBytes, int *bytesDelivered, char *buffer) {
+    std::size_t got = 0;
+    int error = platform::ReadFile(*static_cast<int *>(descriptor), buffer, static_cast<std::size_t>(maxBytes), &got);
+    *bytesDelivered = static_cast<int>(got);
+    return error ? IniError_ErrorReadingFromFile : 0;
+}
+
+// Owning handles for a file read: its descriptor and the line reader over it.
+class ReadDescriptor {
+  public:
+    explicit ReadDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ReadDescriptor(const ReadDescriptor &) = delete;
+    ReadDescriptor &operator=(const ReadDescriptor &) = delete;
+    ~ReadDescriptor() { platform::CloseReadFile(descriptor_); }
+    // The line reader's source value.
+    void *Source() { return &descriptor_; }
+
+  private:
+    int descriptor_;
 };
 struct LineFileDisposer {
     void operator()(LineFile lineFile) const { LineFile_Dispose(lineFile); }
@@ -355,17 +374,12 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
 int Ini_ReadFromFile(IniFile ini, const char *path) {
     if (!ini)
         return IniError_NullArgument;
-    std::FILE *opened;
-    if (!path || platform::OpenStreamForReading(path, &opened) != 0)
+    int descriptor;
+    if (!path || platform::OpenForReading(path, &descriptor) != 0)
         return IniError_FileNotOpenedForReading;
-    // The stream's buffer, of the size it would take from the heap: a small
-    // file's load then makes one heap block fewer.  Declared before the
-    // stream, so that it outlives it.
-    char streamBuffer[BUFSIZ];
-    std::setvbuf(opened, streamBuffer, _IOFBF, sizeof streamBuffer);
-    // Released in the reverse order: the line reader, then the stream.
-    std::unique_ptr<std::FILE, StreamCloser> file(opened);
-    std::unique_ptr<LineFileRecord, LineFileDisposer> lineFile(LineFile_New(LineFile_ReadFromFile, file.get()));
+    // Released in the reverse order: the line reader, then the descriptor.
+    ReadDescriptor file(descriptor);
+    std::unique_ptr<LineFileRecord, LineFileDisposer> lineFile(LineFile_New(ReadFileBlock, file.Source()));
     if (!lineFile)
         return IniError_OutOfMemory;
     return Read(ini, NextFileLine, lineFile.get());

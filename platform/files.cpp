@@ -7,7 +7,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -62,28 +62,6 @@ void Describe(const struct stat &status, FileInfo *info) {
     info->mode = status.st_mode & 07777;
     info->owner = status.st_uid;
     info->group = status.st_gid;
-}
-
-// The read and close functions of a stream over a descriptor.
-ssize_t ReadStream(void *cookie, char *buffer, std::size_t size) {
-    auto descriptor = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
-    for (;;) {
-        if (int error = g_calls.Pass("stream read")) {
-            errno = error;
-            return -1;
-        }
-        ssize_t got = read(descriptor, buffer, size);
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
-}
-
-int CloseStream(void *cookie) {
-    if (int error = Close("stream close", static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)))) {
-        errno = error;
-        return -1;
-    }
-    return 0;
 }
 
 } // namespace
@@ -208,22 +186,26 @@ int SyncDirectoryOf(const char *path) {
     return error;
 }
 
-int OpenStreamForReading(const char *path, std::FILE **stream) {
-    *stream = nullptr;
-    int descriptor;
-    if (int error = Open("OpenStreamForReading open", path, O_RDONLY | O_NOCTTY, 0, &descriptor))
-        return error;
-    // fopencookie allocates the stream, and may fail as any allocation may.
-    int error = g_calls.Pass("OpenStreamForReading fopencookie");
-    if (!error) {
-        cookie_io_functions_t functions = {ReadStream, nullptr, nullptr, CloseStream};
-        *stream = fopencookie(reinterpret_cast<void *>(static_cast<std::intptr_t>(descriptor)), "rb", functions);
-        error = *stream ? 0 : errno;
-    }
-    if (error)
-        close(descriptor);
-    return error;
+int OpenForReading(const char *path, int *descriptor) {
+    return Open("OpenForReading open", path, O_RDONLY | O_NOCTTY, 0, descriptor);
 }
+
+int ReadFile(int descriptor, void *buffer, std::size_t size, std::size_t *got) {
+    *got = 0;
+    for (;;) {
+        if (int error = g_calls.Pass("ReadFile read"))
+            return error;
+        ssize_t count = read(descriptor, buffer, size);
+        if (count >= 0) {
+            *got = static_cast<std::size_t>(count);
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+int CloseReadFile(int descriptor) { return Close("CloseReadFile close", descriptor); }
 
 std::size_t DirectoryLength(const char *path) {
     const char *slash = std::strrchr(path, '/');

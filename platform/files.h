@@ -7,7 +7,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <cstdio>
 
 #include "platform/failure_seam.h"
 
@@ -76,10 +75,15 @@ int DeleteFile(const char *path);
 // durable.  0, or an errno.
 int SyncDirectoryOf(const char *path);
 
-// Opens a file for reading as a stream in binary mode.  The stream's reads
-// and its closing pass the seam like every call here.  0 and the stream, or
-// an errno.
-int OpenStreamForReading(const char *path, std::FILE **stream);
+// Opens a file for reading.  0 and the descriptor, or an errno.
+int OpenForReading(const char *path, int *descriptor);
+// Reads up to `size` bytes with one read (retried when a signal interrupts
+// it); `*got` is the count read, 0 at the end of the file.  0, or an errno.
+int ReadFile(int descriptor, void *buffer, std::size_t size, std::size_t *got);
+// Releases a descriptor opened for reading, also when the close reports an
+// error; nothing was written through it, so nothing can be lost.  0, or an
+// errno.
+int CloseReadFile(int descriptor);
 
 // Length of the directory part of a path, its last slash included: 4 for
 // "a/b/c.ini", 0 for a bare file name (the current directory).

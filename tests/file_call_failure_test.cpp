@@ -57,15 +57,14 @@ std::optional<int> Expected(const std::string &call, int error) {
         return CodeForCause(error, IniError_FileIOError);
     if (call == "RenameFile rename")
         return CodeForCause(error, IniError_RenameFailed);
-    if (call == "OpenStreamForReading open" || call == "OpenStreamForReading fopencookie")
+    if (call == "OpenForReading open")
         return IniError_FileNotOpenedForReading;
-    if (call == "stream read")
+    if (call == "ReadFile read")
         return IniError_ErrorReadingFromFile;
-    static const std::set<std::string> kHarmless = {"CheckOpenForWriting close",     "ProbeCreation close",
-                                                    "ProbeCreation unlink",          "CopyOwnerAndMode fchown",
-                                                    "CopyOwnerAndMode fchown group", "CopyOwnerAndMode fchmod",
-                                                    "SyncDirectoryOf open",          "SyncDirectoryOf fsync",
-                                                    "SyncDirectoryOf close",         "stream close"};
+    static const std::set<std::string> kHarmless = {
+        "CheckOpenForWriting close",     "ProbeCreation close",     "ProbeCreation unlink", "CopyOwnerAndMode fchown",
+        "CopyOwnerAndMode fchown group", "CopyOwnerAndMode fchmod", "SyncDirectoryOf open", "SyncDirectoryOf fsync",
+        "SyncDirectoryOf close",         "CloseReadFile close"};
     if (kHarmless.count(call))
         return 0;
     return std::nullopt;
@@ -219,8 +218,7 @@ TEST_F(FileCallFailure, Reading) {
             EXPECT_LE(items(read.get()), items(ini_.get())) << "what was read before the failure stays";
     };
     std::set<std::string> failed = FailEachCall(load, check, [&] { read.reset(); });
-    EXPECT_EQ(failed, (std::set<std::string>{"OpenStreamForReading open", "OpenStreamForReading fopencookie",
-                                             "stream read", "stream close"}));
+    EXPECT_EQ(failed, (std::set<std::string>{"OpenForReading open", "ReadFile read", "CloseReadFile close"}));
 }
 
 } // namespace
