@@ -9,28 +9,41 @@
 
 namespace toolbox {
 
-PointerList::PointerList(PointerList &&other) noexcept
-    : entries_(std::exchange(other.entries_, nullptr)), count_(std::exchange(other.count_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+PointerList::PointerList(PointerList &&other) noexcept { *this = std::move(other); }
 
 PointerList &PointerList::operator=(PointerList &&other) noexcept {
     if (this != &other) {
-        Release(entries_);
-        entries_ = std::exchange(other.entries_, nullptr);
+        Reset();
+        if (other.OnHeap()) {
+            entries_ = std::exchange(other.entries_, other.inline_);
+            capacity_ = std::exchange(other.capacity_, kInlineCapacity);
+        } else {
+            std::memcpy(inline_, other.inline_, sizeof(void *) * static_cast<std::size_t>(other.count_));
+        }
         count_ = std::exchange(other.count_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
 }
 
-PointerList::~PointerList() { Release(entries_); }
+PointerList::~PointerList() { Reset(); }
+
+void PointerList::Reset() {
+    if (OnHeap())
+        Release(entries_);
+    entries_ = inline_;
+    count_ = 0;
+    capacity_ = kInlineCapacity;
+}
 
 bool PointerList::Reserve(int capacity) {
     if (capacity <= capacity_)
         return true;
-    void *grown = Reallocate(entries_, sizeof(void *) * static_cast<std::size_t>(capacity));
+    std::size_t size = sizeof(void *) * static_cast<std::size_t>(capacity);
+    void *grown = OnHeap() ? Reallocate(entries_, size) : Allocate(size);
     if (!grown)
         return false;
+    if (!OnHeap())
+        std::memcpy(grown, inline_, sizeof(void *) * static_cast<std::size_t>(count_));
     entries_ = static_cast<void **>(grown);
     capacity_ = capacity;
     return true;
@@ -63,11 +76,7 @@ void *PointerList::Remove(int position) {
     return entry;
 }
 
-void PointerList::Clear() {
-    Release(entries_);
-    entries_ = nullptr;
-    count_ = capacity_ = 0;
-}
+void PointerList::Clear() { Reset(); }
 
 int PointerList::PositionOf(const void *entry) const {
     for (int i = 0; i < count_; ++i)

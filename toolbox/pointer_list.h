@@ -59,9 +59,19 @@ class PointerList {
     bool Reserve(int capacity);
 
   private:
-    void **entries_ = nullptr;
+    // Entries a list holds in itself before it takes a block of the heap.
+    // A small file's sections hold a few items each: their lists, and the
+    // list of the sections, then cost no heap block at all.
+    static constexpr int kInlineCapacity = 4;
+
+    bool OnHeap() const { return entries_ != inline_; }
+    // Back to the empty list in its own entries; the heap block is released.
+    void Reset();
+
+    void **entries_ = inline_;
     int count_ = 0;
-    int capacity_ = 0;
+    int capacity_ = kInlineCapacity;
+    void *inline_[kInlineCapacity];
 };
 
 } // namespace toolbox
