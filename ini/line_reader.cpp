@@ -10,32 +10,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "line_file.h"
 #include "model.h"
 #include "toolbox/memory.h"
 #include "toolbox/numbers.h"
-
-namespace {
-
-constexpr int kBlockSize = 2048;
-// The terminator scan loads 16 bytes at a time and may look past the bytes
-// delivered; the slack keeps every load inside the record.
-constexpr int kScanSlack = 16;
-
-} // namespace
-
-struct LineFileRecord {
-    void *sourceValue;
-    LineFileSource source;
-    char block[kBlockSize + kScanSlack];
-    int remaining;        // bytes of the block not yet consumed
-    const char *position; // next unconsumed byte
-    std::int64_t linesRead;
-    std::int64_t bytesDelivered;
-    unsigned char rememberedTerminator; // the byte that ended the last line
-    std::int64_t offsetOfLastLine;
-    int extraTerminators;
-    std::int64_t charsInEmptyLines;
-};
 
 namespace {
 
@@ -67,15 +45,15 @@ const char *FindTerminator(const char *p, const char *end) {
 // it was asked for, or fewer than none, is held to the block's bounds.
 int Refill(LineFile lineFile) {
     int delivered = 0;
-    int result = lineFile->source(lineFile->sourceValue, kBlockSize, &delivered, lineFile->block);
+    int result = lineFile->source(lineFile->sourceValue, ini::kLineFileBlockSize, &delivered, lineFile->block);
     if (result < 0)
         return result;
     if (delivered < 0)
         delivered = 0;
-    if (delivered > kBlockSize)
-        delivered = kBlockSize;
+    if (delivered > ini::kLineFileBlockSize)
+        delivered = ini::kLineFileBlockSize;
     // The scan's loads past the delivered bytes read defined bytes.
-    std::memset(lineFile->block + delivered, 0, kScanSlack);
+    std::memset(lineFile->block + delivered, 0, ini::kLineFileScanSlack);
     lineFile->position = lineFile->block;
     lineFile->remaining = delivered;
     lineFile->bytesDelivered += delivered;
@@ -89,12 +67,9 @@ void Consume(LineFile lineFile, int count) {
 
 } // namespace
 
-LineFile LineFile_New(LineFileSource source, void *sourceValue) {
+void ini::StartLineFile(LineFile lineFile, LineFileSource source, void *sourceValue) {
     // The block is not zeroed: no byte of it is read before the source
     // delivers it, and clearing 2 kB was a fifth of a small file's load.
-    auto lineFile = static_cast<LineFile>(toolbox::Allocate(sizeof(LineFileRecord)));
-    if (!lineFile)
-        return nullptr;
     lineFile->sourceValue = sourceValue;
     lineFile->source = source ? source : LineFile_ReadFromFile;
     lineFile->remaining = 0;
@@ -105,6 +80,12 @@ LineFile LineFile_New(LineFileSource source, void *sourceValue) {
     lineFile->offsetOfLastLine = -1;
     lineFile->extraTerminators = 0;
     lineFile->charsInEmptyLines = 0;
+}
+
+LineFile LineFile_New(LineFileSource source, void *sourceValue) {
+    auto lineFile = static_cast<LineFile>(toolbox::Allocate(sizeof(LineFileRecord)));
+    if (lineFile)
+        ini::StartLineFile(lineFile, source, sourceValue);
     return lineFile;
 }
 

@@ -4,10 +4,10 @@
 // split over numbered continuation lines are joined at the end.
 #include <climits>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "line_classifier.h"
+#include "line_file.h"
 #include "model.h"
 #include "platform/files.h"
 #include "toolbox/ascii.h"
@@ -323,7 +323,7 @@ int ReadFileBlock(void *descriptor, int maxBytes, int *bytesDelivered, char *buf
     return error ? IniError_ErrorReadingFromFile : 0;
 }
 
-// Owning handles for a file read: its descriptor and the line reader over it.
+// The descriptor of a file read, closed when the read is over.
 class ReadDescriptor {
   public:
     explicit ReadDescriptor(int descriptor) : descriptor_(descriptor) {}
@@ -335,9 +335,6 @@ class ReadDescriptor {
 
   private:
     int descriptor_;
-};
-struct LineFileDisposer {
-    void operator()(LineFile lineFile) const { LineFile_Dispose(lineFile); }
 };
 
 int Read(IniFile ini, NextLine next, void *source) {
@@ -377,10 +374,8 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
     int descriptor;
     if (!path || platform::OpenForReading(path, &descriptor) != 0)
         return IniError_FileNotOpenedForReading;
-    // Released in the reverse order: the line reader, then the descriptor.
     ReadDescriptor file(descriptor);
-    std::unique_ptr<LineFileRecord, LineFileDisposer> lineFile(LineFile_New(ReadFileBlock, file.Source()));
-    if (!lineFile)
-        return IniError_OutOfMemory;
-    return Read(ini, NextFileLine, lineFile.get());
+    LineFileRecord lineFile;
+    ini::StartLineFile(&lineFile, ReadFileBlock, file.Source());
+    return Read(ini, NextFileLine, &lineFile);
 }

@@ -1,0 +1,39 @@
+// The line reader's record, for the library's own reads, which keep it on
+// the stack: a small file's load then takes one heap block fewer.
+#pragma once
+
+#include <setwick/ini.h>
+
+#include <cstdint>
+
+namespace ini {
+
+// The source delivers the file in blocks of this size.
+constexpr int kLineFileBlockSize = 2048;
+// The terminator scan loads 16 bytes at a time and may look past the bytes
+// delivered; the slack keeps every load inside the record.
+constexpr int kLineFileScanSlack = 16;
+
+} // namespace ini
+
+struct LineFileRecord {
+    void *sourceValue;
+    LineFileSource source;
+    char block[ini::kLineFileBlockSize + ini::kLineFileScanSlack];
+    int remaining;        // bytes of the block not yet consumed
+    const char *position; // next unconsumed byte
+    std::int64_t linesRead;
+    std::int64_t bytesDelivered;
+    unsigned char rememberedTerminator; // the byte that ended the last line
+    std::int64_t offsetOfLastLine;
+    int extraTerminators;
+    std::int64_t charsInEmptyLines;
+};
+
+namespace ini {
+
+// Makes `lineFile` a line reader at the start of the source, as
+// LineFile_New does for one of its own.
+void StartLineFile(LineFile lineFile, LineFileSource source, void *sourceValue);
+
+} // namespace ini
