@@ -91,6 +91,17 @@ std::size_t UnescapeText(const char *text, char *out) {
     const platform::LeadByteTable &codePage = platform::CodePage();
     auto p = reinterpret_cast<const unsigned char *>(text);
     auto o = reinterpret_cast<unsigned char *>(out);
+    if (!codePage.multiByte) {
+        // Most values hold no backslash: what comes before the first is
+        // copied in one call rather than byte by byte.  Not so in a
+        // double-byte code page, where the backslash's byte may end a
+        // character.
+        const char *slash = std::strchr(text, '\\');
+        std::size_t plain = slash ? static_cast<std::size_t>(slash - text) : std::strlen(text);
+        std::memcpy(o, p, plain);
+        p += plain;
+        o += plain;
+    }
     bool pendingEscape = false;
     while (*p) {
         if (StartsPair(p, codePage)) {
