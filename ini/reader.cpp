@@ -82,6 +82,9 @@ class TextReader {
 
     // Reads every line the source delivers; 0 or the first error code.
     int ReadAll(NextLine next, void *source);
+    // Whether an item read may open a run of continuation pieces (its tag
+    // is that of a first piece); false means no item read did.
+    bool MayHoldPieces() const { return mayHoldPieces_; }
 
   private:
     int TakeLine(const char *line, std::size_t length, int number);
@@ -96,6 +99,7 @@ class TextReader {
     const ini::LineClassifier classifier_;
     IniSection *current_ = nullptr;
     PendingComment pending_;
+    bool mayHoldPieces_ = false;
 };
 
 int TextReader::ReadAll(NextLine next, void *source) {
@@ -190,6 +194,11 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
         ini::DisposeItem(&ini_->arena, item);
         return IniError_OutOfMemory;
     }
+    // A first piece's tag ends in its number's last digit, 1; the rare tags
+    // that do are judged in full.  The new item's value follows its tag.
+    const auto tagLength = static_cast<std::size_t>(item->value - item->tag - 1);
+    if (tagLength > kPieceMarkLength && item->tag[tagLength - 1] == '1' && ini::PieceNumber(item->tag) == 1)
+        mayHoldPieces_ = true;
     return 0;
 }
 
@@ -344,10 +353,14 @@ int Read(IniFile ini, NextLine next, void *source) {
     if (indexed)
         Ini_DisableInternalSorting(ini);
 
-    int result = TextReader(ini).ReadAll(next, source);
+    // Runs of pieces are joined in every section, those put before the read
+    // too; in an object that was empty, only the items read can open one.
+    bool hadSections = ini->sections.Count() > 0;
+    TextReader reader(ini);
+    int result = reader.ReadAll(next, source);
     // What was read was never judged as it will be written.
     ini->namesChecked = false;
-    if (result == 0)
+    if (result == 0 && (hadSections || reader.MayHoldPieces()))
         result = JoinAllMultiLineRuns(ini);
     // Sorting on means the lists are in name order, whatever happened:
     // lookups binary-search them and puts insert into them.
