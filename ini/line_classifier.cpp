@@ -5,7 +5,7 @@
 #include "platform/codepage.h"
 #include "toolbox/ascii.h"
 
-namespace ini {
+namespace setwick::detail::ini {
 
 namespace {
 
@@ -103,4 +103,4 @@ toolbox::Span StoredName(toolbox::Span name) {
     return toolbox::TrimSpace(name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength));
 }
 
-} // namespace ini
+} // namespace setwick::detail::ini

@@ -10,7 +10,7 @@
 #include "model.h"
 #include "toolbox/names.h"
 
-namespace ini {
+namespace setwick::detail::ini {
 
 struct ClassifiedLine {
     enum Kind { kComment, kHeader, kItem, kOther } kind;
@@ -39,4 +39,5 @@ class LineClassifier {
 // kMaxNameLength bytes between two characters, and trimmed again.
 toolbox::Span StoredName(toolbox::Span name);
 
-} // namespace ini
+} // namespace setwick::detail::ini
+namespace ini = setwick::detail::ini;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace ini {
+namespace setwick::detail::ini {
 
 // The source delivers the file in blocks of this size.
 constexpr int kLineFileBlockSize = 2048;
@@ -14,7 +14,8 @@ constexpr int kLineFileBlockSize = 2048;
 // delivered; the slack keeps every load inside the record.
 constexpr int kLineFileScanSlack = 16;
 
-} // namespace ini
+} // namespace setwick::detail::ini
+namespace ini = setwick::detail::ini;
 
 struct LineFileRecord {
     void *sourceValue;
@@ -30,10 +31,11 @@ struct LineFileRecord {
     std::int64_t charsInEmptyLines;
 };
 
-namespace ini {
+namespace setwick::detail::ini {
 
 // Makes `lineFile` a line reader at the start of the source, as
 // LineFile_New does for one of its own.
 void StartLineFile(LineFile lineFile, LineFileSource source, void *sourceValue);
 
-} // namespace ini
+} // namespace setwick::detail::ini
+namespace ini = setwick::detail::ini;

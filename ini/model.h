@@ -12,6 +12,8 @@
 #include "toolbox/name_table.h"
 #include "toolbox/pointer_list.h"
 
+namespace setwick::detail::ini {
+
 struct IniItem {
     // Without surrounding white space, except that a tag joined from
     // continuation pieces ("P  Line0001") keeps what its base tag ends in.
@@ -41,6 +43,7 @@ struct IniItem {
 // (records are only appended, or renewed in place), which the table knows.
 // The list, index and table change only through the operations below, which
 // keep the three in step.
+
 template <typename Record> class NamedList {
   public:
     NamedList() = default;
@@ -196,6 +199,11 @@ struct IniSection {
     char *comment;
 };
 
+} // namespace setwick::detail::ini
+using setwick::detail::ini::IniItem;
+using setwick::detail::ini::IniSection;
+using setwick::detail::ini::NamedList;
+
 struct IniFileRecord {
     NamedList<IniSection> sections;
     IniSection *lastSection;
@@ -237,7 +245,7 @@ struct IniFileRecord {
     toolbox::Arena arena;
 };
 
-namespace ini {
+namespace setwick::detail::ini {
 
 // What reading and writing agree on: the longest line the reader takes
 // whole, the longest section name or tag an object holds (longer ones are
@@ -316,4 +324,5 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
 // The same for a value (not null) whose length the caller knows.
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, std::size_t valueLength, int quoted);
 
-} // namespace ini
+} // namespace setwick::detail::ini
+namespace ini = setwick::detail::ini;

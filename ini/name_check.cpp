@@ -8,7 +8,7 @@
 #include "toolbox/ascii.h"
 #include "toolbox/names.h"
 
-namespace ini {
+namespace setwick::detail::ini {
 
 namespace {
 
@@ -148,4 +148,4 @@ int CheckBeforeWriting(IniFile ini) {
     return result;
 }
 
-} // namespace ini
+} // namespace setwick::detail::ini

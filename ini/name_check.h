@@ -13,7 +13,7 @@
 #include "line_classifier.h"
 #include "model.h"
 
-namespace ini {
+namespace setwick::detail::ini {
 
 class NameCheck {
   public:
@@ -58,4 +58,5 @@ class NameCheck {
 // way the puts do not judge.
 int CheckBeforeWriting(IniFile ini);
 
-} // namespace ini
+} // namespace setwick::detail::ini
+namespace ini = setwick::detail::ini;

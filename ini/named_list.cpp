@@ -120,6 +120,8 @@ template <typename Record> void SortByName(toolbox::PointerList &list, int from 
 
 } // namespace
 
+namespace setwick::detail::ini {
+
 template <typename Record> NamedList<Record>::~NamedList() {
     Destroy(index_);
     Destroy(table_);
@@ -286,3 +288,5 @@ template <typename Record> void NamedList<Record>::ListRewritten() {
 
 template class NamedList<IniItem>;
 template class NamedList<IniSection>;
+
+} // namespace setwick::detail::ini

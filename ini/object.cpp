@@ -9,7 +9,7 @@
 #include "toolbox/names.h"
 #include "toolbox/private_copy.h"
 
-namespace ini {
+namespace setwick::detail::ini {
 
 namespace {
 
@@ -277,7 +277,7 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
     return 0;
 }
 
-} // namespace ini
+} // namespace setwick::detail::ini
 
 using namespace ini;
 

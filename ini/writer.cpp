@@ -211,7 +211,7 @@ int WriteToFile(IniFile ini, const char *path) {
 
 } // namespace
 
-namespace ini {
+namespace setwick::detail::ini {
 
 std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number, char *out) {
     // The piece tag must stay within what the reader holds: " Line" and at
@@ -224,7 +224,7 @@ std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number,
         std::snprintf(out, kMaxTagLength + 1, "%.*s%s%04zu", baseLength, tag, kPieceMark, number));
 }
 
-} // namespace ini
+} // namespace setwick::detail::ini
 
 int Ini_WriteGeneric(IniFile ini, IniLineWriter writer, void *callbackData) {
     if (!ini || !writer)

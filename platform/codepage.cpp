@@ -7,7 +7,7 @@
 #include <mutex>
 #include <strings.h>
 
-namespace platform {
+namespace setwick::detail::platform {
 
 namespace {
 
@@ -94,4 +94,4 @@ void UseCodePage(int codePage) {
     detail::codePage = MakeTable(codePage);
 }
 
-} // namespace platform
+} // namespace setwick::detail::platform

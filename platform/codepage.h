@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace setwick::detail::platform {
 
 struct LeadByteTable {
     bool multiByte;  // any lead bytes at all
@@ -59,4 +59,5 @@ inline int CharacterLength(const char *p, const char *end) { return CodePage().C
 // other thread may use the library meanwhile.
 void UseCodePage(int codePage);
 
-} // namespace platform
+} // namespace setwick::detail::platform
+namespace platform = setwick::detail::platform;

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace setwick::detail::platform {
 
 class FailureSeam {
   public:
@@ -46,4 +46,5 @@ class FailureSeam {
     std::atomic<const char *> failedCall_{nullptr};
 };
 
-} // namespace platform
+} // namespace setwick::detail::platform
+namespace platform = setwick::detail::platform;

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace platform {
+namespace setwick::detail::platform {
 
 namespace {
 
@@ -223,4 +223,4 @@ int DirectoryPath(const char *path, char *folder, std::size_t size) {
     return 0;
 }
 
-} // namespace platform
+} // namespace setwick::detail::platform

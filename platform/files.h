@@ -10,7 +10,7 @@
 
 #include "platform/failure_seam.h"
 
-namespace platform {
+namespace setwick::detail::platform {
 
 // The seam of every file-system call below.  The name a call passes it with
 // is the routine's and the system call's, as in "WriteFile write".
@@ -93,4 +93,5 @@ std::size_t DirectoryLength(const char *path);
 // name), written into `folder` (`size` bytes).  0, or ENAMETOOLONG.
 int DirectoryPath(const char *path, char *folder, std::size_t size);
 
-} // namespace platform
+} // namespace setwick::detail::platform
+namespace platform = setwick::detail::platform;

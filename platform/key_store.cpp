@@ -13,7 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 
-namespace platform {
+namespace setwick::detail::platform {
 
 namespace {
 
@@ -503,4 +503,4 @@ KeyResult KeyStore::DeleteLeaf(Key key) {
 
 FailureSeam &KeyStoreChangeSeam() { return g_changes; }
 
-} // namespace platform
+} // namespace setwick::detail::platform

@@ -40,7 +40,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace platform {
+namespace setwick::detail::platform {
 
 class StoreQuery;
 
@@ -184,4 +184,5 @@ inline void FailKeyStoreChangeAt(long k) { KeyStoreChangeSeam().FailAt(k, EIO); 
 // Changes attempted since the last FailKeyStoreChangeAt call.
 inline long KeyStoreChangesSinceArmed() { return KeyStoreChangeSeam().CallsSinceArmed(); }
 
-} // namespace platform
+} // namespace setwick::detail::platform
+namespace platform = setwick::detail::platform;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <chrono>
 
-namespace platform {
+namespace setwick::detail::platform {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::uint64_t ProcessKey() {
     return key;
 }
 
-} // namespace platform
+} // namespace setwick::detail::platform

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace setwick::detail::platform {
 
 // A random 64-bit key drawn once per process from the system's generator
 // (getrandom), on first use.  It seeds the hash of names, so that a text
@@ -11,4 +11,5 @@ namespace platform {
 // give no randomness, the key mixes the clock and addresses instead.
 std::uint64_t ProcessKey();
 
-} // namespace platform
+} // namespace setwick::detail::platform
+namespace platform = setwick::detail::platform;

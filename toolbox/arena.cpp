@@ -13,7 +13,7 @@
 #define SETWICK_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 namespace {
 
@@ -161,4 +161,4 @@ void Arena::ReleaseAll() {
     freeLists_ = nullptr;
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 class Arena {
   public:
@@ -75,4 +75,5 @@ class Arena {
     Large *large_ = nullptr;
 };
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 // Space, tab, line feed, vertical tab, form feed, carriage return.
 constexpr bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -23,4 +23,5 @@ constexpr std::uint64_t ToUpperEightBytes(std::uint64_t x) {
     return x - (lower >> 2); // 0x80 >> 2 == 0x20, the case bit
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

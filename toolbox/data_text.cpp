@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::size_t ConvertTextToData(const char *text, std::size_t length, unsigned cha
     return static_cast<std::size_t>(out - data);
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

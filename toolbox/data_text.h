@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 // Length of the text of `size` bytes, terminator not included.
 constexpr std::size_t DataTextLength(std::size_t size) { return 4 * (size / 3) + (size % 3 == 0 ? 0 : size % 3 + 1); }
@@ -31,4 +31,5 @@ std::size_t ConvertDataToText(const unsigned char *data, std::size_t size, char 
 // by the same arithmetic, modulo 256.  Returns the number of bytes written.
 std::size_t ConvertTextToData(const char *text, std::size_t length, unsigned char *data);
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

@@ -6,7 +6,7 @@
 #include "names.h"
 #include "platform/codepage.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::size_t BoundedCopy(char *buffer, std::size_t bufferSize, const char *text, 
     return count;
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

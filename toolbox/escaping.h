@@ -13,7 +13,7 @@
 
 #include <cstddef>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 // Room the escaped form of a text of `length` bytes may need, terminator
 // included: every byte may become a four-byte \xNN.
@@ -41,4 +41,5 @@ std::size_t UnescapeText(const char *text, char *out);
 // of bytes copied.
 std::size_t BoundedCopy(char *buffer, std::size_t bufferSize, const char *text, std::size_t length);
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

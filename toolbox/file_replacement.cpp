@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 namespace {
 
@@ -157,4 +157,4 @@ int FileReplacement::MoveIntoPlace() {
     return 0;
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "toolbox/memory.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 // The library's code for a file call that failed with the errno `error`.
 // What an errno tells of the cause (rights, memory, space, the device, a
@@ -81,4 +81,5 @@ class FileReplacement {
     std::size_t buffered_ = 0;
 };
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

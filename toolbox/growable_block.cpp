@@ -4,7 +4,7 @@
 
 #include "memory.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 GrowableBlock::~GrowableBlock() { Release(data_); }
 
@@ -21,4 +21,4 @@ bool GrowableBlock::Resize(std::size_t size) {
     return true;
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 class GrowableBlock {
   public:
@@ -22,4 +22,5 @@ class GrowableBlock {
     std::size_t size_ = 0;
 };
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 namespace {
 
@@ -46,4 +46,4 @@ char *CopyText(const char *text, std::size_t length) {
 
 char *CopyText(const char *text) { return CopyText(text, std::strlen(text)); }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

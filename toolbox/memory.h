@@ -9,7 +9,7 @@
 
 #include "platform/failure_seam.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 void *Allocate(std::size_t size);
 void *AllocateZeroed(std::size_t size);
@@ -59,4 +59,5 @@ inline void FailAllocationAt(long k) { AllocationSeam().FailAt(k, ENOMEM); }
 // Allocations made since the last FailAllocationAt call.
 inline long AllocationsSinceArmed() { return AllocationSeam().CallsSinceArmed(); }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

@@ -7,7 +7,7 @@
 #include "names.h"
 #include "pointer_list.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 NameTable::~NameTable() { Clear(); }
 
@@ -306,4 +306,4 @@ NameTable::Match NameTable::Find(const char *name, std::uint64_t hash) const {
     return match;
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

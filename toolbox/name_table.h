@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 class PointerList;
 
@@ -106,4 +106,5 @@ class NameTable {
     bool severalOfAName_ = false;
 };
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

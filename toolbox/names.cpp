@@ -7,7 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/random.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 namespace {
 
@@ -211,4 +211,4 @@ std::size_t CutToWholeCharacters(const char *text, std::size_t length, std::size
 
 Span TrimSpace(const char *text) { return TrimSpace(text, std::char_traits<char>::length(text)); }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 int CompareNames(const char *a, const char *b);
 // Names are usually stored and looked up spelled alike: a byte comparison
@@ -49,4 +49,5 @@ inline std::size_t WholeCharacters(const char *text, std::size_t length, std::si
     return length <= limit ? length : CutToWholeCharacters(text, length, limit);
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

@@ -12,7 +12,7 @@
 
 #include "ascii.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool ParseDouble(const char *text, double *value) {
     return !rangeError && end != text && *end == '\0';
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 // Integer syntax: white space, then at most one sign directly followed by
 // decimal digits, then only white space.  No other byte is allowed, and at
@@ -41,4 +41,5 @@ std::size_t FormatDouble(double value, char (&text)[kDoubleTextSize]);
 // subnormal range is kept, since FormatDouble writes such texts.
 bool ParseDouble(const char *text, double *value);
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

@@ -7,7 +7,7 @@
 
 #include "memory.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 PointerList::PointerList(PointerList &&other) noexcept { *this = std::move(other); }
 
@@ -172,4 +172,4 @@ bool PointerList::CopyTo(PointerList &copy) const {
     return true;
 }
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 class PointerList {
   public:
@@ -74,4 +74,5 @@ class PointerList {
     void *inline_[kInlineCapacity];
 };
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;

@@ -11,7 +11,7 @@
 
 #include "memory.h"
 
-namespace toolbox {
+namespace setwick::detail::toolbox {
 
 class PrivateCopy {
   public:
@@ -43,4 +43,5 @@ class PrivateCopy {
     bool outOfMemory_ = false;
 };
 
-} // namespace toolbox
+} // namespace setwick::detail::toolbox
+namespace toolbox = setwick::detail::toolbox;
