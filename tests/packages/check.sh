@@ -32,6 +32,15 @@ trap 'rm -rf "$root"' EXIT
 for deb in "${debs[@]}"; do dpkg-deb --extract "$deb" "$root"; done
 
 "$here/../install/consume.sh" "$here/../install" "$root/usr"
+# The packaged program and tool use the packaged shared library, so that a
+# fix of the library reaches them; from here on they find it in the scratch
+# root.
+libdir=$(dirname "$(find "$root/usr/lib" -name 'libsetwick-ini.so.*' -print -quit)")
+for program in setwick-ini Setwick; do
+    readelf --dynamic "$root/usr/bin/$program" | grep -q 'NEEDED.*\[libsetwick-ini\.so\.0\]' ||
+        { echo "packaged $program does not link libsetwick-ini.so.0" >&2; exit 1; }
+done
+export LD_LIBRARY_PATH=$libdir
 # The packaged tool runs and reads what it writes.
 printf '[s]\r\nt = 1\r\n' >"$root/probe.ini"
 "$root/usr/bin/setwick-ini" set "$root/probe.ini" s t 2
