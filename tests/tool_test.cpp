@@ -170,7 +170,7 @@ const Case kCases[] = {
     {.name = "get_missing_file",
      .args = {"get", "{F}", "s", "k"},
      .status = 3,
-     .err = "setwick-ini: {F}: Could Not Open File For Reading\n"},
+     .err = "setwick-ini: {F}: Could Not Open File For Reading (no such file)\n"},
     {.name = "get_from_standard_input",
      .args = {"get", "-", "s", "k"},
      .input = "[s]\r\nk = \"piped\"\r\n",
@@ -362,7 +362,7 @@ const Case kCases[] = {
     {.name = "set_in_a_missing_folder",
      .args = {"set", "{D}/missing/f.ini", "s", "k", "v"},
      .status = 3,
-     .err = "setwick-ini: {D}/missing/f.ini: Access denied\n"},
+     .err = "setwick-ini: {D}/missing/f.ini: Access denied (no such folder: {D}/missing)\n"},
 
     // del
     {.name = "del_item_with_its_comment",
@@ -472,7 +472,7 @@ const Case kCases[] = {
      .args = {"merge", "{F}", "{S}"},
      .before = "[s]\nk = 1\n",
      .status = 3,
-     .err = "setwick-ini: {S}: Could Not Open File For Reading\n"},
+     .err = "setwick-ini: {S}: Could Not Open File For Reading (no such file)\n"},
 
     // fmt
     {.name = "fmt_lays_out_the_text",
@@ -490,7 +490,7 @@ const Case kCases[] = {
     {.name = "fmt_missing_file",
      .args = {"fmt", "{F}"},
      .status = 3,
-     .err = "setwick-ini: {F}: Could Not Open File For Reading\n"},
+     .err = "setwick-ini: {F}: Could Not Open File For Reading (no such file)\n"},
 
     // check
     {.name = "check_clean_file", .args = {"check", "{F}"}, .before = kSettings},
@@ -767,7 +767,7 @@ TEST(Tool, AChangeReplacesTheFileSafely) {
 }
 
 // Without the right to write, a change fails with the library's text and the
-// file stays; reading still works.
+// system's reason; the file stays; reading still works.
 TEST(Tool, AReadOnlyFile) {
     ScratchDirectory scratch;
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
@@ -780,7 +780,7 @@ TEST(Tool, AReadOnlyFile) {
     if (set.status == 126 || set.status == 127 || set.err.find("setpriv") != std::string::npos)
         GTEST_SKIP() << "cannot run the tool as nobody here: " << set.err;
     EXPECT_EQ(set.status, 3);
-    EXPECT_EQ(set.err, "setwick-ini: {F}: Access denied\n");
+    EXPECT_EQ(set.err, "setwick-ini: {F}: Access denied (permission denied)\n");
     EXPECT_EQ(ReadWholeFile(file), "[s]\nk = 1\n");
     Outcome get = RunTool(scratch, {.args = {"get", "{F}", "s", "k"}, .unprivileged = true});
     EXPECT_EQ(get.status, 0) << get.err;
@@ -795,7 +795,7 @@ TEST(Tool, AFolderInPlaceOfTheFile) {
         SCOPED_TRACE(args[0]);
         Outcome run = RunTool(scratch, {.args = args});
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.err, "setwick-ini: {F}: Error Reading From File\n");
+        EXPECT_EQ(run.err, "setwick-ini: {F}: Error Reading From File (a folder, not a file)\n");
     }
     EXPECT_TRUE(std::filesystem::is_directory(scratch.At("f.ini")));
 }
