@@ -43,7 +43,7 @@ std::string Describe(const IniLineFate &fate) {
 }
 
 struct Report {
-    Strings fates;
+    Strings fates = {};
     int stopAt = 0; // the line whose report stops the read
     static int Take(void *self, const IniLineFate *fate) {
         auto report = static_cast<Report *>(self);
@@ -59,10 +59,15 @@ int ReadFile(IniFile ini, const std::string &text) {
     return Ini_ReadFromFile(ini, path.c_str());
 }
 
+// Reads the text into the object, telling `report`: the read's result.
+int ReadReported(IniFile ini, const std::string &text, Report *report) {
+    EXPECT_EQ(Ini_SetLineReport(ini, Report::Take, report), 0);
+    return ReadFile(ini, text);
+}
+
 Strings Reported(const std::string &text, IniFile ini) {
     Report report;
-    EXPECT_EQ(Ini_SetLineReport(ini, Report::Take, &report), 0);
-    EXPECT_EQ(ReadFile(ini, text), 0);
+    EXPECT_EQ(ReadReported(ini, text, &report), 0);
     return report.fates;
 }
 
@@ -186,10 +191,8 @@ TEST(LineReportRead, AGenericReadReportsWhatItsLinesAre) {
 
 TEST(LineReportRead, ANegativeReportStopsTheReadWithWhatWasReadKept) {
     auto ini = NewIni();
-    Report report;
-    report.stopAt = 3;
-    Ini_SetLineReport(ini.get(), Report::Take, &report);
-    EXPECT_EQ(ReadFile(ini.get(), "[A]\nv Line0001 = a\nv Line0002 = b\nk = 1\n"), -4321);
+    Report report{.stopAt = 3};
+    EXPECT_EQ(ReadReported(ini.get(), "[A]\nv Line0001 = a\nv Line0002 = b\nk = 1\n", &report), -4321);
     EXPECT_EQ(report.fates.size(), 3u);
     // Nothing is joined after a read that stops.
     EXPECT_EQ(Items(ini.get(), "A"), (Strings{"v Line0001=a", "v Line0002=b"}));
@@ -199,10 +202,8 @@ TEST(LineReportRead, ANegativeReportStopsTheReadWithWhatWasReadKept) {
 // report that stops there stops the read at that record.
 TEST(LineReportRead, AReportThatStopsOnAWaitingCommentStopsTheRead) {
     auto ini = NewIni();
-    Report report;
-    report.stopAt = 2;
-    Ini_SetLineReport(ini.get(), Report::Take, &report);
-    EXPECT_EQ(ReadFile(ini.get(), "[A]\n; c\n\nk = 1\nj = 2\n"), -4321);
+    Report report{.stopAt = 2};
+    EXPECT_EQ(ReadReported(ini.get(), "[A]\n; c\n\nk = 1\nj = 2\n", &report), -4321);
     EXPECT_EQ(report.fates, (Strings{"1 header taken 'A'", "2 comment taken"}));
     EXPECT_EQ(Items(ini.get(), "A"), (Strings{"k=1"}));
 }
@@ -225,8 +226,7 @@ TEST(LineReportRead, MemoryRunningShortGivesOutOfMemoryOrTheWholeReport) {
         if (!ini)
             return; // the failure hit the object
         Report report;
-        Ini_SetLineReport(ini.get(), Report::Take, &report);
-        int result = ReadFile(ini.get(), text);
+        int result = ReadReported(ini.get(), text, &report);
         if (result == 0)
             EXPECT_EQ(report.fates, whole);
         else
