@@ -88,6 +88,8 @@ class TextReader {
     // `changes` may be null: the source cannot tell.
     int ReadAll(NextLine next, LineChanges changes, void *source) {
         // An ordinary read runs a loop that knows nothing of the report.
+        // Each loop is a function of its own: inlined into Read, the
+        // ordinary one took 1% more instructions a line.
         return reporter_.On() ? ReadLines<true>(next, changes, source) : ReadLines<false>(next, nullptr, source);
     }
     // Whether an item read may open a run of continuation pieces (its tag
@@ -98,8 +100,8 @@ class TextReader {
     template <bool kReporting> [[gnu::noinline]] int ReadLines(NextLine next, LineChanges changes, void *source);
     int TakeLine(const char *line, std::size_t length, int number);
     // Inlined into the ordinary read's loop, as when it was their only
-    // caller: the reported read calls them too, and a call per line costs
-    // a small file's load a few hundred instructions.
+    // caller: the reported read calls them too, and a call per line cost a
+    // large file's load 2% more instructions.
     [[gnu::always_inline]] inline int TakeHeader(toolbox::Span name, int number);
     [[gnu::always_inline]] inline int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
     int TakeOtherLine();

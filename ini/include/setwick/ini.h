@@ -306,9 +306,10 @@ int Ini_SetSectionFilter(IniFile ini, IniSectionFilter filter, void *callbackDat
    end of a successful read does with it (a read that fails or is stopped
    joins nothing).  The report is called before the join and before
    sorting; a negative code from it stops the read with that code, what was
-   read kept (as when the line source fails).  The line the reader swallows
-   (an empty first line ended by a lone LF or CR) is no line and is not
-   reported.  callbackData is handed to the report unchanged.  0. */
+   read kept (as when the line source fails).  A read that stops or fails
+   leaves the lines that waited with a comment untold.  The line the reader
+   swallows (an empty first line ended by a lone LF or CR) is no line and
+   is not reported.  callbackData is handed to the report unchanged.  0. */
 int Ini_SetLineReport(IniFile ini, IniLineReport report, void *callbackData);
 
 /* check nonzero: a put onto a tag the section holds replaces the first item
