@@ -224,6 +224,8 @@ struct IniFileRecord {
     int checkDuplicates;
     IniSectionFilter sectionFilter;
     void *sectionFilterData;
+    IniLineReport lineReport;
+    void *lineReportData;
     toolbox::GrowableBlock stringBuffer;
     // Comments the reader sets live in the arena, those set otherwise are
     // blocks of the C heap; the flags tell which.
@@ -259,6 +261,25 @@ constexpr std::size_t kPieceMarkLength = sizeof kPieceMark - 1;
 // The number of a continuation piece: a tag whose first " Line" is
 // followed by decimal digits up to its end.  -1 when the tag is no piece.
 int PieceNumber(const char *tag);
+
+// Which items of a section join into one long value: a piece numbered 1
+// opens a run, each piece numbered otherwise that directly follows the run
+// joins it, and any other item ends it.  The join and the line report both
+// follow it, item by item.
+class PieceRun {
+  public:
+    // Takes the next item, of piece number `number` (-1: no piece); true
+    // when it joins the run before it.
+    bool Joins(int number) {
+        bool joins = open_ && number >= 0 && number != 1;
+        open_ = joins || number == 1;
+        return joins;
+    }
+    bool Open() const { return open_; }
+
+  private:
+    bool open_ = false;
+};
 
 // The writer's layout of a long value, shared with the puts and the name
 // check.  Value bytes a line has room for after a tag of that length (as

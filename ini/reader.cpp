@@ -8,6 +8,7 @@
 
 #include "line_classifier.h"
 #include "line_file.h"
+#include "line_report.h"
 #include "model.h"
 #include "platform/files.h"
 #include "toolbox/ascii.h"
@@ -25,6 +26,9 @@ using ini::kPieceMarkLength;
 // LineFile read directly.  Delivers one line and its length, or sets the end
 // flag; a negative result is an error code.
 using NextLine = int (*)(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber);
+// What the source did to the line it delivered last, `length` bytes long:
+// IniLineChange flags.  Asked only while a line report is installed.
+using LineChanges = int (*)(void *source, std::size_t length);
 
 // Comment lines waiting for the record they belong to, joined by CR LF.
 // They gather in a scratch block of the reader, reused from comment to
@@ -78,19 +82,34 @@ class PendingComment {
 
 class TextReader {
   public:
-    explicit TextReader(IniFile ini) : ini_(ini), classifier_(*ini) {}
+    explicit TextReader(IniFile ini) : ini_(ini), classifier_(*ini), reporter_(ini->lineReport, ini->lineReportData) {}
 
     // Reads every line the source delivers; 0 or the first error code.
-    int ReadAll(NextLine next, void *source);
+    // `changes` may be null: the source cannot tell.
+    int ReadAll(NextLine next, LineChanges changes, void *source) {
+        // An ordinary read runs a loop that knows nothing of the report.
+        // Each loop is a function of its own: inlined into Read, the
+        // ordinary one took 1% more instructions a line.
+        return reporter_.On() ? ReadLines<true>(next, changes, source) : ReadLines<false>(next, nullptr, source);
+    }
     // Whether an item read may open a run of continuation pieces (its tag
     // is that of a first piece); false means no item read did.
     bool MayHoldPieces() const { return mayHoldPieces_; }
 
   private:
+    template <bool kReporting> [[gnu::noinline]] int ReadLines(NextLine next, LineChanges changes, void *source);
     int TakeLine(const char *line, std::size_t length, int number);
-    int TakeHeader(toolbox::Span name, int number);
-    int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
+    // Inlined into the ordinary read's loop, as when it was their only
+    // caller: the reported read calls them too, and a call per line cost a
+    // large file's load 2% more instructions.
+    [[gnu::always_inline]] inline int TakeHeader(toolbox::Span name, int number);
+    [[gnu::always_inline]] inline int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
     int TakeOtherLine();
+    // As TakeLine, and tells the line report what became of the line.
+    int TakeReportedLine(const char *line, std::size_t length, int number, int changes);
+    int ReportHeader(toolbox::Span name, IniLineFate fate);
+    int ReportItem(toolbox::Span tag, toolbox::Span value, IniLineFate fate);
+    int ReportOtherLine(ini::ClassifiedLine::Kind kind, IniLineFate fate);
     // The pending comment, copied into the object; `*failed` when memory
     // is short.
     char *TakeComment(bool *failed) { return pending_.Take(ini_->arena, failed); }
@@ -100,9 +119,16 @@ class TextReader {
     IniSection *current_ = nullptr;
     PendingComment pending_;
     bool mayHoldPieces_ = false;
+    // While reporting: the run of pieces in the current section and the
+    // line of its first piece, and whether the section filter refused the
+    // last header.
+    ini::LineReporter reporter_;
+    ini::PieceRun run_;
+    int runLine_ = 0;
+    bool refused_ = false;
 };
 
-int TextReader::ReadAll(NextLine next, void *source) {
+template <bool kReporting> int TextReader::ReadLines(NextLine next, LineChanges changes, void *source) {
     char line[kMaxLineLength + 1];
     bool firstLine = true;
     // Set once: a line function that stores no number keeps the last one.
@@ -112,22 +138,34 @@ int TextReader::ReadAll(NextLine next, void *source) {
         if (int result = next(source, line, &length, &endOfFile, &number); result < 0)
             return result;
         if (endOfFile) {
-            bool failed = false;
-            if (!ini_->tailComment) {
+            bool failed = false, becomesTail = !ini_->tailComment;
+            if (becomesTail) {
                 ini_->tailComment = TakeComment(&failed);
                 ini_->tailCommentInArena = true;
             }
-            return failed ? IniError_OutOfMemory : 0;
+            if (failed)
+                return IniError_OutOfMemory;
+            if constexpr (kReporting)
+                return reporter_.SettleComment(becomesTail ? IniLineOutcome_Taken : IniLineOutcome_CommentAtEnd);
+            return 0;
         }
+        int lineChanges = 0;
+        if constexpr (kReporting)
+            lineChanges = changes ? changes(source, length) : 0;
         const char *text = line;
         // An editor's UTF-8 byte-order mark before the first line is no part
         // of the text.
         if (std::exchange(firstLine, false) && length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
             text += 3;
             length -= 3;
+            lineChanges |= IniLineChange_ByteOrderMark;
         }
-        if (int result = TakeLine(text, length, number); result < 0)
+        if constexpr (kReporting) {
+            if (int result = TakeReportedLine(text, length, number, lineChanges); result < 0)
+                return result;
+        } else if (int result = TakeLine(text, length, number); result < 0) {
             return result;
+        }
     }
 }
 
@@ -136,10 +174,10 @@ int TextReader::TakeLine(const char *line, std::size_t length, int number) {
     switch (classified.kind) {
     case ini::ClassifiedLine::kComment: return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
     case ini::ClassifiedLine::kHeader: return TakeHeader(classified.name, number);
-    case ini::ClassifiedLine::kItem: return TakeItem(classified.name, classified.value, number);
-    case ini::ClassifiedLine::kOther: return TakeOtherLine();
+    // Most lines are items.
+    case ini::ClassifiedLine::kItem: [[likely]] return TakeItem(classified.name, classified.value, number);
+    default: return TakeOtherLine();
     }
-    return 0;
 }
 
 // The name cut to at most kMaxNameLength, never inside a double-byte
@@ -211,6 +249,98 @@ int TextReader::TakeOtherLine() {
     return failed ? IniError_OutOfMemory : 0;
 }
 
+// The piece number of the tag an item line would store.
+int StoredPieceNumber(toolbox::Span tag) {
+    toolbox::Span stored = ini::StoredName(tag);
+    char text[kMaxNameLength + 1];
+    std::memcpy(text, stored.begin, stored.length);
+    text[stored.length] = '\0';
+    return ini::PieceNumber(text);
+}
+
+int TextReader::TakeReportedLine(const char *line, std::size_t length, int number, int changes) {
+    IniLineFate fate{number, IniLineKind_Other, IniLineOutcome_Taken, changes, nullptr, -1, 0, 0};
+    ini::ClassifiedLine classified = classifier_.Classify(line, length);
+    switch (classified.kind) {
+    case ini::ClassifiedLine::kComment:
+        if (!pending_.Append(line, length))
+            return IniError_OutOfMemory;
+        return reporter_.Comment(fate.line, fate.changes);
+    case ini::ClassifiedLine::kHeader: return ReportHeader(classified.name, fate);
+    case ini::ClassifiedLine::kItem: return ReportItem(classified.name, classified.value, fate);
+    default: return ReportOtherLine(classified.kind, fate);
+    }
+}
+
+int TextReader::ReportHeader(toolbox::Span name, IniLineFate fate) {
+    fate.kind = IniLineKind_Header;
+    if (CutName(name).length < name.length)
+        fate.changes |= IniLineChange_NameCut;
+    if (int result = TakeHeader(name, fate.line); result < 0)
+        return result;
+    refused_ = !current_;
+    if (refused_) {
+        fate.outcome = IniLineOutcome_Filtered;
+    } else {
+        fate.name = current_->name;
+        run_ = {};
+    }
+    if (int result = reporter_.SettleComment(fate.outcome); result < 0)
+        return result;
+    return reporter_.Report(fate);
+}
+
+int TextReader::ReportItem(toolbox::Span tag, toolbox::Span value, IniLineFate fate) {
+    fate.kind = IniLineKind_Item;
+    if (CutName(tag).length < tag.length)
+        fate.changes |= IniLineChange_NameCut;
+    IniSection *section = current_;
+    if (int result = TakeItem(tag, value, fate.line); result < 0)
+        return result;
+    int number = StoredPieceNumber(tag);
+    if (number >= 0) {
+        fate.kind = IniLineKind_Piece;
+        fate.pieceNumber = number;
+    }
+    int commentOutcome = IniLineOutcome_Taken;
+    if (!section) {
+        fate.outcome = commentOutcome = refused_ ? IniLineOutcome_Filtered : IniLineOutcome_BeforeSection;
+    } else {
+        const IniItem *item = section->items.At(section->items.Count());
+        fate.name = item->tag;
+        if (number >= 0)
+            fate.baseTagLength = static_cast<int>(std::strstr(item->tag, kPieceMark) - item->tag);
+        if (run_.Joins(number)) {
+            fate.outcome = IniLineOutcome_Joined;
+            fate.runLine = runLine_;
+            commentOutcome = IniLineOutcome_CommentOfPiece;
+        } else if (run_.Open()) {
+            runLine_ = fate.line;
+        }
+    }
+    if (int result = reporter_.SettleComment(commentOutcome); result < 0)
+        return result;
+    return reporter_.Report(fate);
+}
+
+int TextReader::ReportOtherLine(ini::ClassifiedLine::Kind kind, IniLineFate fate) {
+    switch (kind) {
+    case ini::ClassifiedLine::kBlank: fate.outcome = IniLineOutcome_Blank; break;
+    case ini::ClassifiedLine::kInvalidHeader: fate.outcome = IniLineOutcome_InvalidHeader; break;
+    case ini::ClassifiedLine::kEmptyTag: fate.outcome = IniLineOutcome_EmptyTag; break;
+    case ini::ClassifiedLine::kEmptyValue: fate.outcome = IniLineOutcome_EmptyValue; break;
+    default: fate.outcome = IniLineOutcome_Unrecognised; break;
+    }
+    // The comment waiting becomes the head comment, or keeps waiting.
+    bool becomesHead = !current_ && !ini_->headComment && pending_.Pending();
+    if (int result = TakeOtherLine(); result < 0)
+        return result;
+    if (becomesHead)
+        if (int result = reporter_.SettleComment(IniLineOutcome_Taken); result < 0)
+            return result;
+    return reporter_.Report(fate);
+}
+
 } // namespace
 
 int ini::PieceNumber(const char *tag) {
@@ -272,15 +402,13 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
 // numbered 1 and the pieces numbered otherwise that directly follow it.  0
 // when no run begins there.
 int RunOfPiecesEnd(const NamedList<IniItem> &items, int first) {
-    if (ini::PieceNumber(items.At(first)->tag) != 1)
+    ini::PieceRun run;
+    run.Joins(ini::PieceNumber(items.At(first)->tag));
+    if (!run.Open())
         return 0;
     int last = first;
-    while (last < items.Count()) {
-        int number = ini::PieceNumber(items.At(last + 1)->tag);
-        if (number < 0 || number == 1)
-            break;
+    while (last < items.Count() && run.Joins(ini::PieceNumber(items.At(last + 1)->tag)))
         ++last;
-    }
     return last;
 }
 
@@ -321,6 +449,10 @@ int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, 
     return result;
 }
 
+int FileLineChanges(void *source, std::size_t length) {
+    return ini::LastLineChanges(static_cast<LineFile>(source), length);
+}
+
 // The line reader's source over a file descriptor, `descriptor` pointing at
 // it.  Reading the descriptor straight into the line reader's block, without
 // a stream between, spares a small file's load a heap block and a tenth of
@@ -346,7 +478,7 @@ class ReadDescriptor {
     int descriptor_;
 };
 
-int Read(IniFile ini, NextLine next, void *source) {
+int Read(IniFile ini, NextLine next, LineChanges changes, void *source) {
     // Indexes are rebuilt once at the end rather than kept up to date
     // record by record.
     bool indexed = ini->sections.Index() != nullptr;
@@ -357,7 +489,7 @@ int Read(IniFile ini, NextLine next, void *source) {
     // too; in an object that was empty, only the items read can open one.
     bool hadSections = ini->sections.Count() > 0;
     TextReader reader(ini);
-    int result = reader.ReadAll(next, source);
+    int result = reader.ReadAll(next, changes, source);
     // What was read was never judged as it will be written.
     ini->namesChecked = false;
     if (result == 0 && (hadSections || reader.MayHoldPieces()))
@@ -378,7 +510,7 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
     if (!ini || !reader)
         return IniError_NullArgument;
     CallerLines caller{reader, callbackData};
-    return Read(ini, NextCallerLine, &caller);
+    return Read(ini, NextCallerLine, nullptr, &caller);
 }
 
 int Ini_ReadFromFile(IniFile ini, const char *path) {
@@ -390,5 +522,5 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
     ReadDescriptor file(descriptor);
     LineFileRecord lineFile;
     ini::StartLineFile(&lineFile, ReadFileBlock, file.Source());
-    return Read(ini, NextFileLine, &lineFile);
+    return Read(ini, NextFileLine, FileLineChanges, &lineFile);
 }

@@ -68,6 +68,85 @@ typedef int (*IniLineWriter)(void *callbackData, const char *line);
    call).  Nonzero keeps the section; 0 drops it with its comment and items. */
 typedef int (*IniSectionFilter)(IniFile ini, void *callbackData, const char *sectionName);
 
+/* What a read made of one line of its text, handed to an IniLineReport.
+   kind, outcome and changes hold values of the enums below. */
+typedef struct IniLineFate {
+    int line;          /* the line's number, as the line source gave it */
+    int kind;          /* enum IniLineKind */
+    int outcome;       /* enum IniLineOutcome */
+    int changes;       /* enum IniLineChange flags, or 0 */
+    const char *name;  /* a header or item taken: the section name or tag
+                          as stored (a piece's whole tag); else null.
+                          Valid during the call only */
+    int pieceNumber;   /* IniLineKind_Piece: the number after " Line";
+                          else -1 */
+    int baseTagLength; /* IniLineKind_Piece taken: the bytes of name before
+                          " Line", the long value's tag; else 0 */
+    int runLine;       /* IniLineOutcome_Joined: the line of the run's first
+                          piece, whose item holds the joined value; else 0 */
+} IniLineFate;
+
+/* Told by a read what it made of each line (Ini_SetLineReport): called
+   with the callbackData given there and the line's fate (valid during the
+   call).  A negative code stops the read, which returns it. */
+typedef int (*IniLineReport)(void *callbackData, const IniLineFate *fate);
+
+/* ===== Line report: what a read made of each line ===== */
+
+/* The kind of a line, by the first rule that fits after leading white
+   space. */
+enum IniLineKind {
+    IniLineKind_Comment = 1, /* begins with the comment marker */
+    IniLineKind_Header = 2,  /* a valid section header */
+    IniLineKind_Item = 3,    /* tag, separator and value, both not blank */
+    IniLineKind_Piece = 4,   /* an item whose tag (as stored) ends in " Line"
+                                and a number: a piece of a long value */
+    IniLineKind_Other = 5    /* anything else */
+};
+
+/* What became of a line.  Taken and Joined lines are held by the object;
+   the others are dropped, for the reason named. */
+enum IniLineOutcome {
+    IniLineOutcome_Taken = 0,         /* a section, an item, or comment text
+                                         held for the record after it or as
+                                         the head or tail comment */
+    IniLineOutcome_Joined = 1,        /* a piece whose value the join at the
+                                         end of the read appends to that of
+                                         the run's first piece (runLine) */
+    IniLineOutcome_Blank = 2,         /* other: white space only */
+    IniLineOutcome_Unrecognised = 3,  /* other: neither comment, header nor
+                                         item (no separator) */
+    IniLineOutcome_InvalidHeader = 4, /* other: opens a header, but no end
+                                         character closes it, text follows
+                                         the last one, or the name is blank */
+    IniLineOutcome_EmptyTag = 5,      /* other: nothing before the
+                                         separator */
+    IniLineOutcome_EmptyValue = 6,    /* other: nothing after it */
+    IniLineOutcome_BeforeSection = 7, /* item, or the comment before it, with
+                                         no section read yet */
+    IniLineOutcome_Filtered = 8,      /* header the section filter refused, an
+                                         item of that section, or a comment
+                                         before them */
+    IniLineOutcome_CommentOfPiece = 9, /* comment before a joined piece: the
+                                          long value keeps the first piece's
+                                          comment only */
+    IniLineOutcome_CommentAtEnd = 10  /* comment at the end of the text, the
+                                         object holding a tail comment */
+};
+
+/* Flags: what a read altered of a line it took or dropped. */
+enum IniLineChange {
+    IniLineChange_Cut = 1,           /* over 1024 characters: the rest is
+                                        lost (file reads only; a line
+                                        function cannot tell) */
+    IniLineChange_NameCut = 2,       /* the section name or tag was cut to
+                                        255 bytes */
+    IniLineChange_ByteOrderMark = 4, /* first line: a UTF-8 byte-order mark
+                                        before it was skipped */
+    IniLineChange_NoLineEnd = 8      /* the last line of a file, with no line
+                                        end after it (file reads only) */
+};
+
 /* ===== Errors ===== */
 
 /* Error codes of the library; Ini_GetErrorString gives their messages. */
@@ -219,6 +298,20 @@ int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *sep
    section header; a null filter removes it.  callbackData is handed to the
    filter unchanged.  0. */
 int Ini_SetSectionFilter(IniFile ini, IniSectionFilter filter, void *callbackData);
+
+/* Installs the report that Ini_ReadGeneric and Ini_ReadFromFile call for
+   every line they take in, once, in text order, with its number, kind and
+   outcome; a null report removes it (a read then costs nothing more).  A
+   comment line is reported once the record it belongs to is known, so the
+   lines after it wait with it; a piece's outcome is what the join at the
+   end of a successful read does with it (a read that fails or is stopped
+   joins nothing).  The report is called before the join and before
+   sorting; a negative code from it stops the read with that code, what was
+   read kept (as when the line source fails).  A read that stops or fails
+   leaves the lines that waited with a comment untold.  The line the reader
+   swallows (an empty first line ended by a lone LF or CR) is no line and
+   is not reported.  callbackData is handed to the report unchanged.  0. */
+int Ini_SetLineReport(IniFile ini, IniLineReport report, void *callbackData);
 
 /* check nonzero: a put onto a tag the section holds replaces the first item
    of the tag in its place, keeping the comment above it, and removes the
