@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "layout.h"
 #include "line_classifier.h"
 #include "line_file.h"
 #include "model.h"
@@ -78,7 +79,8 @@ class PendingComment {
 
 class TextReader {
   public:
-    explicit TextReader(IniFile ini) : ini_(ini), classifier_(*ini) {}
+    // `layout`: the layout this read records, or null.
+    TextReader(IniFile ini, ini::Layout *layout) : ini_(ini), classifier_(*ini), layout_(layout) {}
 
     // Reads every line the source delivers; 0 or the first error code.
     int ReadAll(NextLine next, void *source);
@@ -95,8 +97,32 @@ class TextReader {
     // is short.
     char *TakeComment(bool *failed) { return pending_.Take(ini_->arena, failed); }
 
+    // What the line just taken is to the object, for a kept layout.
+    void KeepCommentLine() {
+        if (layout_)
+            layout_->PendingComment();
+    }
+    void KeepHeaderLine(const IniSection *section) {
+        if (layout_) {
+            layout_->GivePendingComment(section, true);
+            layout_->HeaderLine(section);
+        }
+    }
+    void KeepItemLine(const IniItem *item) {
+        if (layout_) {
+            layout_->GivePendingComment(item, false);
+            layout_->ItemLine(item);
+        }
+    }
+    // The pending comment went to no record: dropped, or the head comment.
+    void KeepCommentGone() {
+        if (layout_)
+            layout_->GivePendingComment(nullptr, false);
+    }
+
     IniFile ini_;
     const ini::LineClassifier classifier_;
+    ini::Layout *const layout_;
     IniSection *current_ = nullptr;
     PendingComment pending_;
     bool mayHoldPieces_ = false;
@@ -134,7 +160,9 @@ int TextReader::ReadAll(NextLine next, void *source) {
 int TextReader::TakeLine(const char *line, std::size_t length, int number) {
     ini::ClassifiedLine classified = classifier_.Classify(line, length);
     switch (classified.kind) {
-    case ini::ClassifiedLine::kComment: return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
+    case ini::ClassifiedLine::kComment:
+        KeepCommentLine();
+        return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
     case ini::ClassifiedLine::kHeader: return TakeHeader(classified.name, number);
     case ini::ClassifiedLine::kItem: return TakeItem(classified.name, classified.value, number);
     case ini::ClassifiedLine::kOther: return TakeOtherLine();
@@ -159,6 +187,7 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
         if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, trimmed)) {
             current_ = nullptr;
             pending_.Discard();
+            KeepHeaderLine(nullptr);
             return 0;
         }
     }
@@ -174,12 +203,14 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
         return IniError_OutOfMemory;
     }
     current_ = section;
+    KeepHeaderLine(section);
     return 0;
 }
 
 int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
     if (!current_) {
         pending_.Discard();
+        KeepCommentGone();
         return 0;
     }
     tag = CutName(tag);
@@ -194,6 +225,7 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
         ini::DisposeItem(&ini_->arena, item);
         return IniError_OutOfMemory;
     }
+    KeepItemLine(item);
     // A first piece's tag ends in its number's last digit, 1; the rare tags
     // that do are judged in full.  The new item's value follows its tag.
     const auto tagLength = static_cast<std::size_t>(item->value - item->tag - 1);
@@ -207,6 +239,7 @@ int TextReader::TakeOtherLine() {
     if (!current_ && !ini_->headComment) {
         ini_->headComment = TakeComment(&failed);
         ini_->headCommentInArena = true;
+        KeepCommentGone();
     }
     return failed ? IniError_OutOfMemory : 0;
 }
@@ -241,7 +274,7 @@ namespace {
 // of the first piece, the values joined, the first piece's line, comment and
 // quoting; the pieces are released.  Null, with the pieces untouched, when
 // memory is short.
-IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int first, int last) {
+IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int first, int last, ini::Layout *layout) {
     std::size_t total = 0;
     for (int i = first; i <= last; ++i)
         total += std::strlen(items.At(i)->value);
@@ -263,6 +296,8 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
     item->quoted = head->quoted;
     item->comment = std::exchange(head->comment, nullptr);
     item->commentInArena = head->commentInArena;
+    if (layout)
+        layout->Joined(items, first, last, item);
     for (int i = first; i <= last; ++i)
         ini::DisposeItem(&arena, items.At(i));
     return item;
@@ -287,13 +322,19 @@ int RunOfPiecesEnd(const NamedList<IniItem> &items, int first) {
 // Joins every run of pieces in every section.  -12 when memory is short;
 // the runs joined so far stay.
 int JoinAllMultiLineRuns(IniFile ini) {
+    ini::Layout *layout = ini::KeptLayout(*ini);
+    int result = 0;
     for (IniSection *section : ini->sections) {
         NamedList<IniItem> &items = section->items;
         if (!items.ReplaceRuns([&](int first) { return RunOfPiecesEnd(items, first); },
-                               [&](int first, int last) { return JoinRun(ini->arena, items, first, last); }))
-            return IniError_OutOfMemory;
+                               [&](int first, int last) { return JoinRun(ini->arena, items, first, last, layout); })) {
+            result = IniError_OutOfMemory;
+            break;
+        }
     }
-    return 0;
+    if (layout)
+        layout->JoinsDone();
+    return result;
 }
 
 struct CallerLines {
@@ -346,7 +387,55 @@ class ReadDescriptor {
     int descriptor_;
 };
 
-int Read(IniFile ini, NextLine next, void *source) {
+// The lines of a read that keeps its text: the caller's lines are kept with
+// a line end of the library's; a file's bytes are kept as the line reader
+// is given them, and each line where the line reader found it.
+struct KeptCallerLines {
+    CallerLines caller;
+    ini::Layout *layout;
+};
+
+int NextCallerLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+    auto kept = static_cast<KeptCallerLines *>(source);
+    int result = NextCallerLine(&kept->caller, line, length, endOfFile, lineNumber);
+    if (result >= 0 && !*endOfFile && !kept->layout->AppendCallerLine(line, *length))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+struct KeptFile {
+    void *descriptor;
+    LineFile lineFile;
+    ini::Layout *layout;
+};
+
+int ReadFileBlockKeepingLayout(void *source, int maxBytes, int *bytesDelivered, char *buffer) {
+    auto kept = static_cast<KeptFile *>(source);
+    int result = ReadFileBlock(kept->descriptor, maxBytes, bytesDelivered, buffer);
+    if (result >= 0 && *bytesDelivered > 0 &&
+        !kept->layout->AppendBytes(buffer, static_cast<std::size_t>(*bytesDelivered)))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+int NextFileLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+    auto kept = static_cast<KeptFile *>(source);
+    int result = NextFileLine(kept->lineFile, line, length, endOfFile, lineNumber);
+    if (result >= 0 && !*endOfFile &&
+        !kept->layout->StartLine(static_cast<std::uint64_t>(kept->lineFile->offsetOfLastLine)))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+// The layout a read into the object keeps: the object's, when it keeps one
+// and holds neither a text kept nor any section.  Null otherwise: a later
+// read adds its sections and items as new ones.
+ini::Layout *LayoutToKeep(IniFile ini) {
+    ini::Layout *layout = ini->layout;
+    return layout && ini->sections.Count() == 0 && layout->BeginText() ? layout : nullptr;
+}
+
+int Read(IniFile ini, NextLine next, void *source, ini::Layout *layout) {
     // Indexes are rebuilt once at the end rather than kept up to date
     // record by record.
     bool indexed = ini->sections.Index() != nullptr;
@@ -356,7 +445,7 @@ int Read(IniFile ini, NextLine next, void *source) {
     // Runs of pieces are joined in every section, those put before the read
     // too; in an object that was empty, only the items read can open one.
     bool hadSections = ini->sections.Count() > 0;
-    TextReader reader(ini);
+    TextReader reader(ini, layout);
     int result = reader.ReadAll(next, source);
     // What was read was never judged as it will be written.
     ini->namesChecked = false;
@@ -365,7 +454,7 @@ int Read(IniFile ini, NextLine next, void *source) {
     // Sorting on means the lists are in name order, whatever happened:
     // lookups binary-search them and puts insert into them.
     if (ini->sections.Sorted())
-        Ini_Sort(ini);
+        ini::SortObject(ini);
     // A section filter may have asked for indexes while the text was read.
     if (indexed || ini->sections.Index())
         Ini_SortInternally(ini);
@@ -378,7 +467,11 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
     if (!ini || !reader)
         return IniError_NullArgument;
     CallerLines caller{reader, callbackData};
-    return Read(ini, NextCallerLine, &caller);
+    if (ini::Layout *layout = LayoutToKeep(ini)) {
+        KeptCallerLines kept{caller, layout};
+        return Read(ini, NextCallerLineKeepingLayout, &kept, layout);
+    }
+    return Read(ini, NextCallerLine, &caller, nullptr);
 }
 
 int Ini_ReadFromFile(IniFile ini, const char *path) {
@@ -389,6 +482,11 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
         return IniError_FileNotOpenedForReading;
     ReadDescriptor file(descriptor);
     LineFileRecord lineFile;
+    if (ini::Layout *layout = LayoutToKeep(ini)) {
+        KeptFile kept{file.Source(), &lineFile, layout};
+        ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
+        return Read(ini, NextFileLineKeepingLayout, &kept, layout);
+    }
     ini::StartLineFile(&lineFile, ReadFileBlock, file.Source());
-    return Read(ini, NextFileLine, &lineFile);
+    return Read(ini, NextFileLine, &lineFile, nullptr);
 }
