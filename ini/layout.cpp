@@ -55,11 +55,14 @@ bool Layout::AppendBytes(const char *bytes, std::size_t length) {
     return true;
 }
 
-bool Layout::StartLine(std::uint64_t offset) {
-    if (offset > textLength_ || !Grow(lines_, lineCapacity_, lineCount_ + 1))
-        return false;
-    lines_.get()[lineCount_++] = Line{static_cast<std::uint32_t>(offset), Role::kOther, false, false, nullptr};
-    return true;
+bool Layout::GrowLines() { return Grow(lines_, lineCapacity_, lineCount_ + 1); }
+
+void Layout::EndText() {
+    // A failed shrink leaves the larger block, which is as good.
+    if (textLength_ > 0 && textLength_ < textCapacity_ && toolbox::ReallocateOwned(text_, textLength_))
+        textCapacity_ = textLength_;
+    if (lineCount_ > 0 && lineCount_ < lineCapacity_ && toolbox::ReallocateOwned(lines_, lineCount_))
+        lineCapacity_ = lineCount_;
 }
 
 bool Layout::AppendCallerLine(const char *line, std::size_t length) {
@@ -68,15 +71,7 @@ bool Layout::AppendCallerLine(const char *line, std::size_t length) {
     return AppendBytes(line, length) && AppendBytes("\r\n", 2) && StartLine(start);
 }
 
-void Layout::PendingComment() {
-    lines_.get()[lineCount_ - 1].role = Role::kComment;
-    if (pendingFrom_ > lineCount_)
-        pendingFrom_ = lineCount_ - 1;
-}
-
-void Layout::GivePendingComment(const void *owner, bool toSection) {
-    if (pendingFrom_ > lineCount_)
-        return;
+void Layout::GiveComment(const void *owner, bool toSection) {
     for (std::size_t i = pendingFrom_; i < lineCount_; ++i) {
         Line &line = lines_.get()[i];
         if (line.role == Role::kComment && !line.owner) {
@@ -86,18 +81,6 @@ void Layout::GivePendingComment(const void *owner, bool toSection) {
         }
     }
     pendingFrom_ = static_cast<std::size_t>(-1);
-}
-
-void Layout::HeaderLine(const IniSection *section) {
-    Line &line = lines_.get()[lineCount_ - 1];
-    line.role = Role::kHeader;
-    line.owner = section;
-}
-
-void Layout::ItemLine(const IniItem *item) {
-    Line &line = lines_.get()[lineCount_ - 1];
-    line.role = Role::kItem;
-    line.owner = item;
 }
 
 bool Layout::IndexOwners() {
@@ -163,13 +146,33 @@ bool Layout::Rebuilds(const IniItem *item) const {
     return !held;
 }
 
+template <typename Mark> void Layout::ForEachLineOfItemRead(const IniItem *item, Mark mark) {
+    // A file's line numbers count the lines as the layout does: the item's
+    // line, and the comment lines it took, above it up to the line of the
+    // record before, are found where they are.  A caller's numbers are its
+    // own, and the lines are searched for.
+    auto at = static_cast<std::size_t>(item->line - 1);
+    if (item->line < 1 || at >= lineCount_ || lines_.get()[at].owner != item) {
+        ForEachLineOf(item, mark);
+        return;
+    }
+    mark(at);
+    while (at-- > 0) {
+        const Line &line = lines_.get()[at];
+        if (line.role != Role::kComment && line.role != Role::kOther)
+            break;
+        if (line.owner == item)
+            mark(at);
+    }
+}
+
 void Layout::Joined(const NamedList<IniItem> &items, int first, int last, const IniItem *joined) {
-    // The index stays in use for the rest of the joins: it is searched for
-    // pieces alone, whose entries are right, and each line found is checked
-    // against its owner.  JoinsDone() drops it, since the joined items have
-    // no entries.
+    // When the lines are searched for, the index stays in use for the rest
+    // of the joins: it is searched for pieces alone, whose entries are
+    // right, and each line found is checked against its owner.
+    // JoinsDone() drops it, since the joined items have no entries.
     for (int k = first; k <= last; ++k)
-        ForEachLineOf(items.At(k), [&](std::size_t i) {
+        ForEachLineOfItemRead(items.At(k), [&](std::size_t i) {
             Line &line = lines_.get()[i];
             line.owner = joined;
             if (k > first && line.role == Role::kItem)

@@ -46,6 +46,8 @@ class Layout {
     bool Kept() const { return kept_; }
     // Begins keeping the text of a read: false when one is kept already.
     bool BeginText();
+    // The read is over: the kept text gives back the room it grew into.
+    void EndText();
     // Forgets the kept text; the object is written in the library's layout.
     void Drop();
 
@@ -53,23 +55,39 @@ class Layout {
     // 4 GB).  Bytes the line reader was given, in order:
     bool AppendBytes(const char *bytes, std::size_t length);
     // A line the line reader found at that offset of the bytes given.
-    bool StartLine(std::uint64_t offset);
+    bool StartLine(std::uint64_t offset) {
+        if (offset > textLength_ || (lineCount_ == lineCapacity_ && !GrowLines()))
+            return false;
+        lines_.get()[lineCount_++] = Line{static_cast<std::uint32_t>(offset), Role::kOther, false, false, nullptr};
+        return true;
+    }
     // A line of a caller's line function: kept with CR LF after it.
     bool AppendCallerLine(const char *line, std::size_t length);
     // The line last started is a comment line, pending for the next record.
-    void PendingComment();
+    void PendingComment() {
+        lines_.get()[lineCount_ - 1].role = Role::kComment;
+        if (pendingFrom_ > lineCount_)
+            pendingFrom_ = lineCount_ - 1;
+    }
     // The pending comment lines belong to `owner` (a section when
     // `toSection`), or to no record.
-    void GivePendingComment(const void *owner, bool toSection);
+    void GivePendingComment(const void *owner, bool toSection) {
+        if (pendingFrom_ <= lineCount_)
+            GiveComment(owner, toSection);
+    }
     // The line last started is the header of `section` (null: refused) or
     // the line of `item`.
-    void HeaderLine(const IniSection *section);
-    void ItemLine(const IniItem *item);
+    void HeaderLine(const IniSection *section) { MarkLast(Role::kHeader, section); }
+    void ItemLine(const IniItem *item) { MarkLast(Role::kItem, item); }
     // The run of pieces items[first..last] is about to be joined into
     // `joined`: their lines, and the comment lines of the pieces, belong to
     // the joined item.  JoinsDone() after the last run of a read.
     void Joined(const NamedList<IniItem> &items, int first, int last, const IniItem *joined);
-    void JoinsDone() { indexed_ = false; }
+    void JoinsDone() {
+        entries_.reset();
+        entryCount_ = 0;
+        indexed_ = false;
+    }
 
     // Changes made to the object.
     void ItemChanged(const IniItem *item);
@@ -101,10 +119,18 @@ class Layout {
         const void *owner;
         std::uint32_t line;
     };
-    bool Reserve(std::size_t lineCount);
+    bool GrowLines();
+    void GiveComment(const void *owner, bool toSection);
+    void MarkLast(Role role, const void *owner) {
+        Line &line = lines_.get()[lineCount_ - 1];
+        line.role = role;
+        line.owner = owner;
+    }
     // Calls mark(line index) for each line of the owner; through the index
     // when it can be had, by a walk of all lines otherwise.
     template <typename Mark> void ForEachLineOf(const void *owner, Mark mark);
+    // The same for an item of the read going on.
+    template <typename Mark> void ForEachLineOfItemRead(const IniItem *item, Mark mark);
     // First index entry of the owner, or entryCount_.
     std::size_t FirstEntry(const void *owner) const;
 

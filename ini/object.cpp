@@ -337,7 +337,8 @@ void Ini_Dispose(IniFile ini) {
         toolbox::Release(ini->headComment);
     if (!ini->tailCommentInArena)
         toolbox::Release(ini->tailComment);
-    DisposeLayout(ini->layout);
+    if (ini->layout)
+        DisposeLayout(ini->layout);
     ini->~IniFileRecord();
     toolbox::Release(ini);
 }

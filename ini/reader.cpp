@@ -77,9 +77,11 @@ class PendingComment {
     bool pending_ = false;
 };
 
-class TextReader {
+// kKeepsLayout: the read records the text in the object's layout; an
+// ordinary read is compiled without a trace of it.
+template <bool kKeepsLayout> class TextReader {
   public:
-    // `layout`: the layout this read records, or null.
+    // `layout`: the layout this read records (null for an ordinary read).
     TextReader(IniFile ini, ini::Layout *layout) : ini_(ini), classifier_(*ini), layout_(layout) {}
 
     // Reads every line the source delivers; 0 or the first error code.
@@ -99,24 +101,24 @@ class TextReader {
 
     // What the line just taken is to the object, for a kept layout.
     void KeepCommentLine() {
-        if (layout_)
+        if constexpr (kKeepsLayout)
             layout_->PendingComment();
     }
     void KeepHeaderLine(const IniSection *section) {
-        if (layout_) {
+        if constexpr (kKeepsLayout) {
             layout_->GivePendingComment(section, true);
             layout_->HeaderLine(section);
         }
     }
     void KeepItemLine(const IniItem *item) {
-        if (layout_) {
+        if constexpr (kKeepsLayout) {
             layout_->GivePendingComment(item, false);
             layout_->ItemLine(item);
         }
     }
     // The pending comment went to no record: dropped, or the head comment.
     void KeepCommentGone() {
-        if (layout_)
+        if constexpr (kKeepsLayout)
             layout_->GivePendingComment(nullptr, false);
     }
 
@@ -128,7 +130,7 @@ class TextReader {
     bool mayHoldPieces_ = false;
 };
 
-int TextReader::ReadAll(NextLine next, void *source) {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::ReadAll(NextLine next, void *source) {
     char line[kMaxLineLength + 1];
     bool firstLine = true;
     // Set once: a line function that stores no number keeps the last one.
@@ -157,7 +159,7 @@ int TextReader::ReadAll(NextLine next, void *source) {
     }
 }
 
-int TextReader::TakeLine(const char *line, std::size_t length, int number) {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeLine(const char *line, std::size_t length, int number) {
     ini::ClassifiedLine classified = classifier_.Classify(line, length);
     switch (classified.kind) {
     case ini::ClassifiedLine::kComment:
@@ -177,7 +179,7 @@ toolbox::Span CutName(toolbox::Span name) {
     return {name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength)};
 }
 
-int TextReader::TakeHeader(toolbox::Span name, int number) {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::Span name, int number) {
     name = CutName(name);
     if (ini_->sectionFilter) {
         char trimmed[kMaxNameLength + 1];
@@ -207,7 +209,8 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
     return 0;
 }
 
-int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
     if (!current_) {
         pending_.Discard();
         KeepCommentGone();
@@ -234,7 +237,7 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
     return 0;
 }
 
-int TextReader::TakeOtherLine() {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeOtherLine() {
     bool failed = false;
     if (!current_ && !ini_->headComment) {
         ini_->headComment = TakeComment(&failed);
@@ -427,15 +430,16 @@ int NextFileLineKeepingLayout(void *source, char *line, std::size_t *length, int
     return result;
 }
 
-// The layout a read into the object keeps: the object's, when it keeps one
-// and holds neither a text kept nor any section.  Null otherwise: a later
+// The layout a read into an object that keeps one records: the object's,
+// when it holds neither a text kept nor any section.  Null otherwise: a later
 // read adds its sections and items as new ones.
 ini::Layout *LayoutToKeep(IniFile ini) {
     ini::Layout *layout = ini->layout;
-    return layout && ini->sections.Count() == 0 && layout->BeginText() ? layout : nullptr;
+    return ini->sections.Count() == 0 && layout->BeginText() ? layout : nullptr;
 }
 
-int Read(IniFile ini, NextLine next, void *source, ini::Layout *layout) {
+// `layout`: the layout the read records (kKeepsLayout), or null.
+template <bool kKeepsLayout> int Read(IniFile ini, NextLine next, void *source, ini::Layout *layout) {
     // Indexes are rebuilt once at the end rather than kept up to date
     // record by record.
     bool indexed = ini->sections.Index() != nullptr;
@@ -445,8 +449,10 @@ int Read(IniFile ini, NextLine next, void *source, ini::Layout *layout) {
     // Runs of pieces are joined in every section, those put before the read
     // too; in an object that was empty, only the items read can open one.
     bool hadSections = ini->sections.Count() > 0;
-    TextReader reader(ini, layout);
+    TextReader<kKeepsLayout> reader(ini, layout);
     int result = reader.ReadAll(next, source);
+    if constexpr (kKeepsLayout)
+        layout->EndText();
     // What was read was never judged as it will be written.
     ini->namesChecked = false;
     if (result == 0 && (hadSections || reader.MayHoldPieces()))
@@ -467,11 +473,12 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
     if (!ini || !reader)
         return IniError_NullArgument;
     CallerLines caller{reader, callbackData};
-    if (ini::Layout *layout = LayoutToKeep(ini)) {
-        KeptCallerLines kept{caller, layout};
-        return Read(ini, NextCallerLineKeepingLayout, &kept, layout);
-    }
-    return Read(ini, NextCallerLine, &caller, nullptr);
+    if (ini->layout)
+        if (ini::Layout *layout = LayoutToKeep(ini)) {
+            KeptCallerLines kept{caller, layout};
+            return Read<true>(ini, NextCallerLineKeepingLayout, &kept, layout);
+        }
+    return Read<false>(ini, NextCallerLine, &caller, nullptr);
 }
 
 int Ini_ReadFromFile(IniFile ini, const char *path) {
@@ -482,11 +489,12 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
         return IniError_FileNotOpenedForReading;
     ReadDescriptor file(descriptor);
     LineFileRecord lineFile;
-    if (ini::Layout *layout = LayoutToKeep(ini)) {
-        KeptFile kept{file.Source(), &lineFile, layout};
-        ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
-        return Read(ini, NextFileLineKeepingLayout, &kept, layout);
-    }
+    if (ini->layout)
+        if (ini::Layout *layout = LayoutToKeep(ini)) {
+            KeptFile kept{file.Source(), &lineFile, layout};
+            ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
+            return Read<true>(ini, NextFileLineKeepingLayout, &kept, layout);
+        }
     ini::StartLineFile(&lineFile, ReadFileBlock, file.Source());
-    return Read(ini, NextFileLine, &lineFile, nullptr);
+    return Read<false>(ini, NextFileLine, &lineFile, nullptr);
 }
