@@ -10,6 +10,7 @@
 
 #include "allocation_failure.h"
 #include "ini_fixture.h"
+#include "key_store_fixture.h"
 #include "multibyte.h"
 #include "scratch_directory.h"
 
@@ -221,6 +222,26 @@ TEST_F(KeptLayout, ANameCheckJudgesOnlyTheLinesAWriteMakes) {
     ASSERT_EQ(Ini_SetTokens(ini.get(), 0, 0, "=", nullptr), 0);
     ASSERT_EQ(Ini_PutRawString(ini.get(), "a", "v", "two\nlines"), 0);
     EXPECT_EQ(Ini_WriteToFile(ini.get(), path_.c_str()), IniError_InvalidName);
+}
+
+class KeptLayoutKeyStore : public KeyStoreTest {};
+
+TEST_F(KeptLayoutKeyStore, StoresTheContentAndReadsBackNewItems) {
+    std::string path = scratch_.At("app.ini");
+    WriteWholeFile(path, "[a]\n  x=1\n");
+    IniPtr ini = NewIni();
+    Ini_SetKeepLayout(ini.get(), 1);
+    ASSERT_EQ(Ini_ReadFromFile(ini.get(), path.c_str()), 0);
+    // The store holds the content; its layout is the store's.
+    ASSERT_EQ(Ini_WriteToRegistry(ini.get(), 1, "Software\\App"), 0);
+    IniPtr other = NewIni();
+    ASSERT_EQ(ini::PutItem(other.get(), "b", "y", "2", 0), 0);
+    ASSERT_EQ(Ini_WriteToRegistry(other.get(), 1, "Software\\Other"), 0);
+    // Items read from the store are new items of the kept text.
+    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\Other"), 0);
+    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\App"), 0);
+    ASSERT_EQ(Ini_WriteToFile(ini.get(), path.c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(path), "[a]\n  x=\"1\"\n\n[b]\ny = \"2\"\n");
 }
 
 TEST(MultiByteKeptLayout, DoubleByteTextChangesInItsOwnLine) {
