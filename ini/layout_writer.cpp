@@ -239,16 +239,15 @@ bool KeptLayoutWriter::FindAnchors() {
     if (!anchors_)
         return false;
     // The section a line belongs to is the one of the header above it; the
-    // lines after a header the filter refused belong to none.
-    const IniSection *section = nullptr;
+    // lines after a header the filter refused, or one removed, to none.
+    Anchor *current = nullptr;
     for (std::size_t i = 0; i < layout_.LineCount(); ++i) {
         const Layout::Line &line = layout_.LineAt(i);
         if (line.role == Role::kHeader) {
-            section = static_cast<const IniSection *>(line.owner);
-            if (section && !line.removed)
-                anchors_.get()[anchorCount_++] = Anchor{section, i};
-        } else if (section && !line.removed && (line.role == Role::kItem || line.role == Role::kPiece)) {
-            anchors_.get()[anchorCount_ - 1].line = i;
+            auto section = static_cast<const IniSection *>(line.owner);
+            current = section && !line.removed ? &(anchors_.get()[anchorCount_++] = Anchor{section, i}) : nullptr;
+        } else if (current && !line.removed && (line.role == Role::kItem || line.role == Role::kPiece)) {
+            current->line = i;
         }
     }
     return true;

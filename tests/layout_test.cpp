@@ -125,6 +125,12 @@ const Change kChanges[] = {
      [](IniFile ini) { Ini_PutInt(ini, "a", "n", 5); }, "[a]\n  x = 1\n  n = 5\n\n; about b\n[b]\ny=2\n"},
     {"new item in a section without items", "[a]\n\n[b]\n", [](IniFile ini) { Ini_PutInt(ini, "a", "n", 5); },
      "[a]\nn = 5\n\n[b]\n"},
+    {"mixed line ends: each kept line keeps its own, a new one takes the first line's", "[a]\r\nx=1\ny=2\r\n; end\r",
+     [](IniFile ini) {
+         Ini_PutInt(ini, "a", "x", 3);
+         Ini_PutInt(ini, "a", "z", 4);
+     },
+     "[a]\r\nx=3\ny=2\r\nz=4\r\n; end\r"},
     {"new item after a last line without line end", "[a]\r\nx=1", [](IniFile ini) { Ini_PutInt(ini, "a", "y", 2); },
      "[a]\r\nx=1\r\ny=2\r\n"},
     {"new section set apart as the file sets its sections apart", "[a]\nx=1\n\n[b]\ny=2\n",
