@@ -109,6 +109,29 @@ std::vector<std::string> KeptLines(const ini::Layout &layout) {
     return lines;
 }
 
+// The lines the line reader cuts the text into, whole, without line ends.
+std::vector<std::string> LinesOf(const std::string &text) {
+    ByteStream stream{reinterpret_cast<const std::uint8_t *>(text.data()), text.size(), 2048};
+    LineFile lineFile = LineFile_New(ByteStream::Deliver, &stream);
+    Check(lineFile != nullptr);
+    std::vector<std::string> lines;
+    std::string line(text.size() + 1, '\0');
+    for (;;) {
+        int stored = 0, endOfFile = 0;
+        Check(LineFile_Read(lineFile, line.data(), static_cast<unsigned>(text.size()), &stored, &endOfFile) == 0);
+        if (endOfFile)
+            break;
+        lines.emplace_back(line.data(), static_cast<std::size_t>(stored));
+    }
+    LineFile_Dispose(lineFile);
+    return lines;
+}
+
+int CollectLine(void *lines, const char *line) {
+    static_cast<std::vector<std::string> *>(lines)->push_back(line);
+    return 0;
+}
+
 // Sections and items, in order, with values and quoting.
 std::string Content(IniFile ini) {
     std::string content;
@@ -136,6 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string written;
     Check(Written(ini, &written));
     Check(written == text);
+    // A line function gets the same lines without their line ends.
+    std::vector<std::string> lines;
+    Check(Ini_WriteGeneric(ini, CollectLine, &lines) == 0);
+    Check(lines == LinesOf(text));
     Ini_Dispose(ini);
 
     // Changed: untouched lines in place, and the text reads back.
