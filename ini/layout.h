@@ -140,11 +140,11 @@ class Layout {
     toolbox::Owned<Line> lines_;
     std::size_t lineCount_ = 0;
     std::size_t lineCapacity_ = 0;
-    // The first pending comment line, or lineCount_ + 1 when none is pending.
+    // The first pending comment line; past every line when none is pending.
     std::size_t pendingFrom_ = static_cast<std::size_t>(-1);
     // Records to lines, in the order of the records' addresses.  Built when
-    // first needed, after the read; owners never change after it, except
-    // that a read's joins make it stale.
+    // first needed; owners never change after it, except by the joins of a
+    // read, which drop it when they are done.
     toolbox::Owned<OwnerEntry> entries_;
     std::size_t entryCount_ = 0;
     bool indexed_ = false;
