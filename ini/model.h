@@ -14,6 +14,8 @@
 
 namespace setwick::detail::ini {
 
+class Layout;
+
 struct IniItem {
     // Without surrounding white space, except that a tag joined from
     // continuation pieces ("P  Line0001") keeps what its base tag ends in.
@@ -245,6 +247,9 @@ struct IniFileRecord {
     // Every record and its texts, and the comments read, given back whole
     // by Ini_Dispose; removed and replaced ones are reused by later puts.
     toolbox::Arena arena;
+    // Owned; exists while the object keeps the layout of its text
+    // (Ini_SetKeepLayout).
+    setwick::detail::ini::Layout *layout;
 };
 
 namespace setwick::detail::ini {
@@ -334,6 +339,10 @@ inline IniSection *MakeSection(const char *name, std::size_t nameLength, bool so
 void DisposeSection(toolbox::Arena *arena, IniSection *section);
 // Appends the section or inserts it in order; false when memory is short.
 bool AddSection(IniFile ini, IniSection *section);
+
+// Sorts the lists as Ini_Sort does, leaving a kept layout as it is: what a
+// read of a sorted object does at its end.
+void SortObject(IniFile ini);
 
 IniSection *LookupSection(IniFile ini, const char *name);
 // 1 and the item's own value through `value`; 0 when missing (value null);

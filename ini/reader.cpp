@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "layout.h"
 #include "line_classifier.h"
 #include "line_file.h"
 #include "line_report.h"
@@ -80,9 +81,13 @@ class PendingComment {
     bool pending_ = false;
 };
 
-class TextReader {
+// kKeepsLayout: the read records the text in the object's layout; an
+// ordinary read is compiled without a trace of it.
+template <bool kKeepsLayout> class TextReader {
   public:
-    explicit TextReader(IniFile ini) : ini_(ini), classifier_(*ini), reporter_(ini->lineReport, ini->lineReportData) {}
+    // `layout`: the layout this read records (null for an ordinary read).
+    TextReader(IniFile ini, ini::Layout *layout)
+        : ini_(ini), classifier_(*ini), layout_(layout), reporter_(ini->lineReport, ini->lineReportData) {}
 
     // Reads every line the source delivers; 0 or the first error code.
     // `changes` may be null: the source cannot tell.
@@ -114,8 +119,32 @@ class TextReader {
     // is short.
     char *TakeComment(bool *failed) { return pending_.Take(ini_->arena, failed); }
 
+    // What the line just taken is to the object, for a kept layout.
+    void KeepCommentLine() {
+        if constexpr (kKeepsLayout)
+            layout_->PendingComment();
+    }
+    void KeepHeaderLine(const IniSection *section) {
+        if constexpr (kKeepsLayout) {
+            layout_->GivePendingComment(section, true);
+            layout_->HeaderLine(section);
+        }
+    }
+    void KeepItemLine(const IniItem *item) {
+        if constexpr (kKeepsLayout) {
+            layout_->GivePendingComment(item, false);
+            layout_->ItemLine(item);
+        }
+    }
+    // The pending comment went to no record: dropped, or the head comment.
+    void KeepCommentGone() {
+        if constexpr (kKeepsLayout)
+            layout_->GivePendingComment(nullptr, false);
+    }
+
     IniFile ini_;
     const ini::LineClassifier classifier_;
+    ini::Layout *const layout_;
     IniSection *current_ = nullptr;
     PendingComment pending_;
     bool mayHoldPieces_ = false;
@@ -128,7 +157,9 @@ class TextReader {
     bool refused_ = false;
 };
 
-template <bool kReporting> int TextReader::ReadLines(NextLine next, LineChanges changes, void *source) {
+template <bool kKeepsLayout>
+template <bool kReporting>
+int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void *source) {
     char line[kMaxLineLength + 1];
     bool firstLine = true;
     // Set once: a line function that stores no number keeps the last one.
@@ -169,10 +200,12 @@ template <bool kReporting> int TextReader::ReadLines(NextLine next, LineChanges 
     }
 }
 
-int TextReader::TakeLine(const char *line, std::size_t length, int number) {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeLine(const char *line, std::size_t length, int number) {
     ini::ClassifiedLine classified = classifier_.Classify(line, length);
     switch (classified.kind) {
-    case ini::ClassifiedLine::kComment: return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
+    case ini::ClassifiedLine::kComment:
+        KeepCommentLine();
+        return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
     case ini::ClassifiedLine::kHeader: return TakeHeader(classified.name, number);
     // Most lines are items.
     case ini::ClassifiedLine::kItem: [[likely]] return TakeItem(classified.name, classified.value, number);
@@ -187,7 +220,7 @@ toolbox::Span CutName(toolbox::Span name) {
     return {name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength)};
 }
 
-int TextReader::TakeHeader(toolbox::Span name, int number) {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::Span name, int number) {
     name = CutName(name);
     if (ini_->sectionFilter) {
         char trimmed[kMaxNameLength + 1];
@@ -197,6 +230,7 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
         if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, trimmed)) {
             current_ = nullptr;
             pending_.Discard();
+            KeepHeaderLine(nullptr);
             return 0;
         }
     }
@@ -212,12 +246,15 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
         return IniError_OutOfMemory;
     }
     current_ = section;
+    KeepHeaderLine(section);
     return 0;
 }
 
-int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
     if (!current_) {
         pending_.Discard();
+        KeepCommentGone();
         return 0;
     }
     tag = CutName(tag);
@@ -232,6 +269,7 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
         ini::DisposeItem(&ini_->arena, item);
         return IniError_OutOfMemory;
     }
+    KeepItemLine(item);
     // A first piece's tag ends in its number's last digit, 1; the rare tags
     // that do are judged in full.  The new item's value follows its tag.
     const auto tagLength = static_cast<std::size_t>(item->value - item->tag - 1);
@@ -240,11 +278,12 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
     return 0;
 }
 
-int TextReader::TakeOtherLine() {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeOtherLine() {
     bool failed = false;
     if (!current_ && !ini_->headComment) {
         ini_->headComment = TakeComment(&failed);
         ini_->headCommentInArena = true;
+        KeepCommentGone();
     }
     return failed ? IniError_OutOfMemory : 0;
 }
@@ -258,11 +297,13 @@ int StoredPieceNumber(toolbox::Span tag) {
     return ini::PieceNumber(text);
 }
 
-int TextReader::TakeReportedLine(const char *line, std::size_t length, int number, int changes) {
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::TakeReportedLine(const char *line, std::size_t length, int number, int changes) {
     IniLineFate fate{number, IniLineKind_Other, IniLineOutcome_Taken, changes, nullptr, -1, 0, 0};
     ini::ClassifiedLine classified = classifier_.Classify(line, length);
     switch (classified.kind) {
     case ini::ClassifiedLine::kComment:
+        KeepCommentLine();
         if (!pending_.Append(line, length))
             return IniError_OutOfMemory;
         return reporter_.Comment(fate.line, fate.changes);
@@ -272,7 +313,7 @@ int TextReader::TakeReportedLine(const char *line, std::size_t length, int numbe
     }
 }
 
-int TextReader::ReportHeader(toolbox::Span name, IniLineFate fate) {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::ReportHeader(toolbox::Span name, IniLineFate fate) {
     fate.kind = IniLineKind_Header;
     if (CutName(name).length < name.length)
         fate.changes |= IniLineChange_NameCut;
@@ -290,7 +331,8 @@ int TextReader::ReportHeader(toolbox::Span name, IniLineFate fate) {
     return reporter_.Report(fate);
 }
 
-int TextReader::ReportItem(toolbox::Span tag, toolbox::Span value, IniLineFate fate) {
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::ReportItem(toolbox::Span tag, toolbox::Span value, IniLineFate fate) {
     fate.kind = IniLineKind_Item;
     if (CutName(tag).length < tag.length)
         fate.changes |= IniLineChange_NameCut;
@@ -323,7 +365,8 @@ int TextReader::ReportItem(toolbox::Span tag, toolbox::Span value, IniLineFate f
     return reporter_.Report(fate);
 }
 
-int TextReader::ReportOtherLine(ini::ClassifiedLine::Kind kind, IniLineFate fate) {
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::ReportOtherLine(ini::ClassifiedLine::Kind kind, IniLineFate fate) {
     switch (kind) {
     case ini::ClassifiedLine::kBlank: fate.outcome = IniLineOutcome_Blank; break;
     case ini::ClassifiedLine::kInvalidHeader: fate.outcome = IniLineOutcome_InvalidHeader; break;
@@ -371,7 +414,7 @@ namespace {
 // of the first piece, the values joined, the first piece's line, comment and
 // quoting; the pieces are released.  Null, with the pieces untouched, when
 // memory is short.
-IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int first, int last) {
+IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int first, int last, ini::Layout *layout) {
     std::size_t total = 0;
     for (int i = first; i <= last; ++i)
         total += std::strlen(items.At(i)->value);
@@ -393,6 +436,8 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
     item->quoted = head->quoted;
     item->comment = std::exchange(head->comment, nullptr);
     item->commentInArena = head->commentInArena;
+    if (layout)
+        layout->Joined(items, first, last, item);
     for (int i = first; i <= last; ++i)
         ini::DisposeItem(&arena, items.At(i));
     return item;
@@ -415,13 +460,19 @@ int RunOfPiecesEnd(const NamedList<IniItem> &items, int first) {
 // Joins every run of pieces in every section.  -12 when memory is short;
 // the runs joined so far stay.
 int JoinAllMultiLineRuns(IniFile ini) {
+    ini::Layout *layout = ini::KeptLayout(*ini);
+    int result = 0;
     for (IniSection *section : ini->sections) {
         NamedList<IniItem> &items = section->items;
         if (!items.ReplaceRuns([&](int first) { return RunOfPiecesEnd(items, first); },
-                               [&](int first, int last) { return JoinRun(ini->arena, items, first, last); }))
-            return IniError_OutOfMemory;
+                               [&](int first, int last) { return JoinRun(ini->arena, items, first, last, layout); })) {
+            result = IniError_OutOfMemory;
+            break;
+        }
     }
-    return 0;
+    if (layout)
+        layout->JoinsDone();
+    return result;
 }
 
 struct CallerLines {
@@ -478,7 +529,62 @@ class ReadDescriptor {
     int descriptor_;
 };
 
-int Read(IniFile ini, NextLine next, LineChanges changes, void *source) {
+// The lines of a read that keeps its text: the caller's lines are kept with
+// a line end of the library's; a file's bytes are kept as the line reader
+// is given them, and each line where the line reader found it.
+struct KeptCallerLines {
+    CallerLines caller;
+    ini::Layout *layout;
+};
+
+int NextCallerLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+    auto kept = static_cast<KeptCallerLines *>(source);
+    int result = NextCallerLine(&kept->caller, line, length, endOfFile, lineNumber);
+    if (result >= 0 && !*endOfFile && !kept->layout->AppendCallerLine(line, *length))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+struct KeptFile {
+    void *descriptor;
+    LineFile lineFile;
+    ini::Layout *layout;
+};
+
+int ReadFileBlockKeepingLayout(void *source, int maxBytes, int *bytesDelivered, char *buffer) {
+    auto kept = static_cast<KeptFile *>(source);
+    int result = ReadFileBlock(kept->descriptor, maxBytes, bytesDelivered, buffer);
+    if (result >= 0 && *bytesDelivered > 0 &&
+        !kept->layout->AppendBytes(buffer, static_cast<std::size_t>(*bytesDelivered)))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+int NextFileLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+    auto kept = static_cast<KeptFile *>(source);
+    int result = NextFileLine(kept->lineFile, line, length, endOfFile, lineNumber);
+    if (result >= 0 && !*endOfFile &&
+        !kept->layout->StartLine(static_cast<std::uint64_t>(kept->lineFile->offsetOfLastLine)))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+// The layout a read into an object that keeps one records: the object's,
+// when it holds neither a text kept nor any section.  Null otherwise: a later
+// read adds its sections and items as new ones.
+ini::Layout *LayoutToKeep(IniFile ini) {
+    ini::Layout *layout = ini->layout;
+    return ini->sections.Count() == 0 && layout->BeginText() ? layout : nullptr;
+}
+
+int FileLineChangesKeepingLayout(void *source, std::size_t length) {
+    return FileLineChanges(static_cast<KeptFile *>(source)->lineFile, length);
+}
+
+// `layout`: the layout the read records (kKeepsLayout), or null.  `changes`
+// may be null: the source cannot tell.
+template <bool kKeepsLayout>
+int Read(IniFile ini, NextLine next, LineChanges changes, void *source, ini::Layout *layout) {
     // Indexes are rebuilt once at the end rather than kept up to date
     // record by record.
     bool indexed = ini->sections.Index() != nullptr;
@@ -488,8 +594,10 @@ int Read(IniFile ini, NextLine next, LineChanges changes, void *source) {
     // Runs of pieces are joined in every section, those put before the read
     // too; in an object that was empty, only the items read can open one.
     bool hadSections = ini->sections.Count() > 0;
-    TextReader reader(ini);
+    TextReader<kKeepsLayout> reader(ini, layout);
     int result = reader.ReadAll(next, changes, source);
+    if constexpr (kKeepsLayout)
+        layout->EndText();
     // What was read was never judged as it will be written.
     ini->namesChecked = false;
     if (result == 0 && (hadSections || reader.MayHoldPieces()))
@@ -497,7 +605,7 @@ int Read(IniFile ini, NextLine next, LineChanges changes, void *source) {
     // Sorting on means the lists are in name order, whatever happened:
     // lookups binary-search them and puts insert into them.
     if (ini->sections.Sorted())
-        Ini_Sort(ini);
+        ini::SortObject(ini);
     // A section filter may have asked for indexes while the text was read.
     if (indexed || ini->sections.Index())
         Ini_SortInternally(ini);
@@ -510,7 +618,12 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
     if (!ini || !reader)
         return IniError_NullArgument;
     CallerLines caller{reader, callbackData};
-    return Read(ini, NextCallerLine, nullptr, &caller);
+    if (ini->layout)
+        if (ini::Layout *layout = LayoutToKeep(ini)) {
+            KeptCallerLines kept{caller, layout};
+            return Read<true>(ini, NextCallerLineKeepingLayout, nullptr, &kept, layout);
+        }
+    return Read<false>(ini, NextCallerLine, nullptr, &caller, nullptr);
 }
 
 int Ini_ReadFromFile(IniFile ini, const char *path) {
@@ -521,6 +634,12 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
         return IniError_FileNotOpenedForReading;
     ReadDescriptor file(descriptor);
     LineFileRecord lineFile;
+    if (ini->layout)
+        if (ini::Layout *layout = LayoutToKeep(ini)) {
+            KeptFile kept{file.Source(), &lineFile, layout};
+            ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
+            return Read<true>(ini, NextFileLineKeepingLayout, FileLineChangesKeepingLayout, &kept, layout);
+        }
     ini::StartLineFile(&lineFile, ReadFileBlock, file.Source());
-    return Read(ini, NextFileLine, FileLineChanges, &lineFile);
+    return Read<false>(ini, NextFileLine, FileLineChanges, &lineFile, nullptr);
 }

@@ -332,6 +332,35 @@ int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes);
    changing nothing, for a length outside 0 to 1024. */
 int Ini_SetMaxValueLineLength(IniFile ini, int length);
 
+/* keep nonzero: the object keeps the layout of the text it reads, so that a
+   write changes only what changed.  Set it on a new object, before it reads:
+   the next read into an object that holds no section keeps that text, every
+   line as it stood with its own line end (the bytes of a file exactly as
+   they were, a byte-order mark, lines the reader does not take, over-long
+   lines and line ends the line reader swallows included; a caller's lines
+   each with CR LF).  Written unchanged, such an object gives that text back
+   byte for byte, and Ini_WriteGeneric hands over the same lines without
+   their line ends.  After changes, the lines of unchanged records still go
+   out as they stood, in their order: a changed item rewrites its own line
+   (all its pieces, for a long value), keeping the line's indentation, the
+   blanks around its separator and its line end, its value written as the
+   put stored it; a new item goes after the last item of its section, laid
+   out like the item line before it, with the text's line end; a new section
+   goes at the end, after a blank line when the text sets its sections apart
+   so; a removed item takes its lines and the comment lines above it that it
+   holds; a removed section takes its comment lines, its header and every
+   line up to the next section's.  Only the records a write makes are judged
+   by the name check.  Lines read before the flag was set are not kept, and
+   neither are the lines of a later read: its sections and items are written
+   as new ones.  Ini_Sort gives the kept text up: the object is written in
+   the library's layout from then on, as it is after keep 0.  The sorting
+   flag of Ini_New, Ini_SortInternally, duplicate checking, section copies
+   and key store reads (whose items are new items) and token changes (kept
+   lines stay as they stood, made lines use the new tokens) leave the kept
+   text in place.  The previous setting, 0 or 1; IniError_OutOfMemory,
+   changing nothing; IniError_NullArgument for a null object. */
+int Ini_SetKeepLayout(IniFile ini, int keep);
+
 /* ===== String values: escaped and raw =====
    The puts store a copy of value (null stores the empty text) under the
    section and tag, making the section when it is missing; with duplicate
