@@ -164,7 +164,7 @@ int WriteStreamLine(void *stream, const char *line) {
     std::size_t length = std::strlen(line);
     errno = 0;
     if (fwrite_unlocked(line, 1, length, file) != length || fwrite_unlocked("\r\n", 1, 2, file) != 2)
-        return toolbox::FileErrorCode(errno, IniError_FileIOError);
+        return toolbox::WriteErrorCode(errno);
     return 0;
 }
 
@@ -176,7 +176,7 @@ int WriteToStandardOutput(IniFile ini) {
     // out; a full disk must not be reported as success.
     errno = 0;
     if (result >= 0 && std::fflush(stdout) != 0)
-        result = toolbox::FileErrorCode(errno, IniError_FileIOError);
+        result = toolbox::WriteErrorCode(errno);
     funlockfile(stdout);
     return result;
 }
