@@ -13,22 +13,10 @@ namespace setwick::detail::ini {
 
 namespace {
 
-// A block from the arena, or from the C heap without one.
-void *AllocateBlock(toolbox::Arena *arena, std::size_t size) {
-    return arena ? arena->Allocate(size) : toolbox::Allocate(size);
-}
-
-void FreeBlock(toolbox::Arena *arena, void *block, std::uint32_t keptSize) {
-    if (keptSize)
-        arena->Free(block, keptSize);
-    else
-        toolbox::Release(block);
-}
-
 // One block holds the record, the tag and the value.
-IniItem *NewItem(toolbox::Arena *arena, toolbox::Span tag, const char *value, std::size_t valueLength, int quoted) {
+IniItem *NewItem(toolbox::Arena &arena, toolbox::Span tag, const char *value, std::size_t valueLength, int quoted) {
     std::size_t size = sizeof(IniItem) + tag.length + 1 + valueLength + 1;
-    auto item = static_cast<IniItem *>(AllocateBlock(arena, size));
+    auto item = static_cast<IniItem *>(arena.Allocate(size));
     if (!item)
         return nullptr;
     item->tag = reinterpret_cast<char *>(item + 1);
@@ -41,14 +29,13 @@ IniItem *NewItem(toolbox::Arena *arena, toolbox::Span tag, const char *value, st
     item->line = 0;
     item->quoted = quoted != 0;
     item->comment = nullptr;
-    item->commentInArena = 0;
-    item->blockSize = arena ? toolbox::Arena::KeptSize(size) : 0;
+    item->blockSize = toolbox::Arena::KeptSize(size);
     return item;
 }
 
 } // namespace
 
-IniItem *MakeItem(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+IniItem *MakeItem(toolbox::Arena &arena, const char *tag, std::size_t tagLength, const char *value,
                   std::size_t valueLength, bool stripQuotes) {
     // No code page has the double quote among its trail bytes, so the
     // closing quote is always a character of its own.
@@ -61,7 +48,7 @@ IniItem *MakeItem(toolbox::Arena *arena, const char *tag, std::size_t tagLength,
     return NewItem(arena, toolbox::TrimSpace(tag, tagLength), value, valueLength, quoted);
 }
 
-IniItem *MakeItemUntrimmed(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+IniItem *MakeItemUntrimmed(toolbox::Arena &arena, const char *tag, std::size_t tagLength, const char *value,
                            std::size_t valueLength) {
     return NewItem(arena, {tag, tagLength}, value, valueLength, 0);
 }
@@ -73,26 +60,24 @@ std::size_t RenewedTextSize(const IniItem *item) {
     return std::strlen(item->tag) + 1 + std::strlen(item->value) + 1;
 }
 
-void FreeComment(toolbox::Arena *arena, char *comment, bool inArena) {
-    if (comment && inArena)
-        arena->Free(comment, std::strlen(comment) + 1);
-    else
-        toolbox::Release(comment);
+void FreeComment(toolbox::Arena &arena, char *comment) {
+    if (comment)
+        arena.Free(comment, std::strlen(comment) + 1);
 }
 
-void DisposeItem(toolbox::Arena *arena, IniItem *item) {
+void DisposeItem(toolbox::Arena &arena, IniItem *item) {
     if (!item)
         return;
-    FreeComment(arena, item->comment, item->commentInArena);
+    FreeComment(arena, item->comment);
     if (std::size_t renewed = RenewedTextSize(item))
-        arena->Free(item->tag, renewed);
-    FreeBlock(arena, item, item->blockSize);
+        arena.Free(item->tag, renewed);
+    arena.Free(item, item->blockSize);
 }
 
-IniSection *MakeSection(toolbox::Arena *arena, const char *name, std::size_t nameLength, bool sorted) {
+IniSection *MakeSection(toolbox::Arena &arena, const char *name, std::size_t nameLength, bool sorted) {
     toolbox::Span trimmed = toolbox::TrimSpace(name, nameLength);
     std::size_t size = sizeof(IniSection) + trimmed.length + 1;
-    void *block = AllocateBlock(arena, size);
+    void *block = arena.Allocate(size);
     if (!block)
         return nullptr;
     auto section = new (block) IniSection{};
@@ -101,19 +86,19 @@ IniSection *MakeSection(toolbox::Arena *arena, const char *name, std::size_t nam
     section->name[trimmed.length] = '\0';
     if (sorted)
         section->items.Sort(); // empty: this only keeps it in order
-    section->blockSize = arena ? toolbox::Arena::KeptSize(size) : 0;
+    section->blockSize = toolbox::Arena::KeptSize(size);
     return section;
 }
 
-void DisposeSection(toolbox::Arena *arena, IniSection *section) {
+void DisposeSection(toolbox::Arena &arena, IniSection *section) {
     if (!section)
         return;
     for (IniItem *item : section->items)
         DisposeItem(arena, item);
-    FreeComment(arena, section->comment, section->commentInArena);
+    FreeComment(arena, section->comment);
     std::uint32_t blockSize = section->blockSize;
     section->~IniSection();
-    FreeBlock(arena, section, blockSize);
+    arena.Free(section, blockSize);
 }
 
 bool AddSection(IniFile ini, IniSection *section) { return ini->sections.Insert(section); }
@@ -161,7 +146,7 @@ bool RemoveItemsOfTag(IniFile ini, IniSection *section, const char *tag) {
         if (!first.record)
             return removed;
         section->items.Remove(first.record);
-        DisposeItem(&ini->arena, first.record);
+        DisposeItem(ini->arena, first.record);
         removed = true;
         if (first.unique)
             return true;
@@ -213,7 +198,7 @@ int ReplaceItemsOfTag(IniFile ini, IniSection *section, const char *tag, toolbox
     const char *name = first.record->tag;
     for (int position = items.Count(); position >= 1; --position)
         if (items.At(position) != first.record && toolbox::NamesEqual(items.At(position)->tag, name))
-            DisposeItem(&ini->arena, items.RemoveAt(position));
+            DisposeItem(ini->arena, items.RemoveAt(position));
     return 1;
 }
 
@@ -250,7 +235,7 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
         if (replaced != 0)
             return replaced < 0 ? replaced : 0;
     }
-    toolbox::Arena *arena = &ini->arena;
+    toolbox::Arena &arena = ini->arena;
     IniItem *item = MakeItemUntrimmed(arena, trimmed.begin, trimmed.length, value, valueLength);
     if (!item)
         return IniError_OutOfMemory;
@@ -302,26 +287,10 @@ IniFile Ini_New(int automaticSorting) {
 void Ini_Dispose(IniFile ini) {
     if (!ini)
         return;
-    // The arena goes whole with the object: only the lists' own blocks, and
-    // comments and records on the C heap, are freed one by one.
-    for (IniSection *section : ini->sections) {
-        for (IniItem *item : section->items) {
-            if (!item->commentInArena)
-                toolbox::Release(item->comment);
-            if (item->blockSize == 0)
-                toolbox::Release(item);
-        }
-        if (!section->commentInArena)
-            toolbox::Release(section->comment);
-        bool onHeap = section->blockSize == 0;
+    // The arena goes whole with the object: only the lists' own blocks are
+    // freed one by one.
+    for (IniSection *section : ini->sections)
         section->~IniSection();
-        if (onHeap)
-            toolbox::Release(section);
-    }
-    if (!ini->headCommentInArena)
-        toolbox::Release(ini->headComment);
-    if (!ini->tailCommentInArena)
-        toolbox::Release(ini->tailComment);
     ini->~IniFileRecord();
     toolbox::Release(ini);
 }
@@ -409,7 +378,7 @@ int Ini_RemoveSection(IniFile ini, const char *section) {
     ini->sections.Remove(removed);
     if (ini->lastSection == removed)
         ini->lastSection = nullptr;
-    DisposeSection(&ini->arena, removed);
+    DisposeSection(ini->arena, removed);
     return 1;
 }
 

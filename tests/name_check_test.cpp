@@ -28,8 +28,8 @@ struct Tokens {
 // under other tokens may.
 IniPtr SourceHolding(const char *section, const char *tag) {
     IniPtr source = NewIni();
-    IniSection *made = ini::MakeSection(section, std::strlen(section), false);
-    EXPECT_TRUE(made->items.Insert(ini::MakeItem(tag, std::strlen(tag), "v", 1, false)));
+    IniSection *made = ini::MakeSection(source->arena, section, std::strlen(section), false);
+    EXPECT_TRUE(made->items.Insert(ini::MakeItem(source->arena, tag, std::strlen(tag), "v", 1, false)));
     EXPECT_TRUE(ini::AddSection(source.get(), made));
     return source;
 }
