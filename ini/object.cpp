@@ -7,7 +7,6 @@
 #include "name_check.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
-#include "toolbox/private_copy.h"
 
 namespace setwick::detail::ini {
 
@@ -139,18 +138,23 @@ int LookupItem(IniFile ini, const char *section, const char *tag, const char **v
 namespace {
 
 // Removes every item of the tag from the section; false when there was none.
+// The tag may be the text of any of the items removed: the first one found
+// is taken out of the list but released last, and the search for the others
+// goes on with its own tag, a name equal to the one asked for.  So no copy
+// of the tag is made, and the removal needs no memory.
 bool RemoveItemsOfTag(IniFile ini, IniSection *section, const char *tag) {
-    bool removed = false;
-    for (;;) {
-        auto first = section->items.FirstInList(tag);
-        if (!first.record)
-            return removed;
-        section->items.Remove(first.record);
-        DisposeItem(ini->arena, first.record);
-        removed = true;
-        if (first.unique)
-            return true;
-    }
+    NamedList<IniItem> &items = section->items;
+    auto first = items.FirstInList(tag);
+    if (!first.record)
+        return false;
+    items.Remove(first.record);
+    if (!first.unique)
+        while (IniItem *other = items.FirstInList(first.record->tag).record) {
+            items.Remove(other);
+            DisposeItem(ini->arena, other);
+        }
+    DisposeItem(ini->arena, first.record);
+    return true;
 }
 
 // Makes the item what a put of this tag and value makes: new texts, line 0.
@@ -386,10 +390,5 @@ int Ini_RemoveItem(IniFile ini, const char *section, const char *tag) {
     IniSection *found = LookupSection(ini, section);
     if (!found)
         return 0;
-    // The tag may be the text of one of the items removed, and each search
-    // after the first removal still reads it.
-    toolbox::PrivateCopy name(tag);
-    if (name.OutOfMemory())
-        return IniError_OutOfMemory;
-    return RemoveItemsOfTag(ini, found, name.Get()) ? 1 : 0;
+    return RemoveItemsOfTag(ini, found, tag) ? 1 : 0;
 }

@@ -176,8 +176,8 @@ int Ini_RemoveSection(IniFile ini, const char *section);
 
 /* Removes every item of the tag from the section a lookup finds; their texts
    become invalid.  1 when any was removed, else 0 (also for a null
-   object); -12 when a tag of 256 bytes or more cannot be copied for the
-   call. */
+   object).  The tag may be one the object handed out, even that of an item
+   removed; the removal needs no memory. */
 int Ini_RemoveItem(IniFile ini, const char *section, const char *tag);
 
 /* The section at a position of the object, without a lookup by name, so that
