@@ -229,9 +229,10 @@ struct IniFileRecord {
     // Every name and value the object holds is known to come back from the
     // written text (name_check.h), so a write need not check them again.
     // Set by a check that found nothing; cleared by whatever may store what
-    // the puts do not judge, or change how it is judged: the tokens, the
-    // longest value line, a read, and a put of an empty tag, of a value
-    // holding a line break or of a value the writer splits.
+    // would not come back, or change how it is judged: the tokens, the
+    // longest value line, a read, and a put of a name that would not come
+    // back, of an empty tag, of a value holding a line break or of a value
+    // the writer splits.
     bool namesChecked;
     // Every record and its texts, and the comments read, given back whole
     // by Ini_Dispose; removed and replaced ones are reused by later puts.
@@ -304,8 +305,9 @@ IniSection *LookupSection(IniFile ini, const char *name);
 // 1 and the item's own value through `value`; 0 when missing (value null);
 // -65 for a null object (value untouched).
 int LookupItem(IniFile ini, const char *section, const char *tag, const char **value);
-// 0, -12 when memory is short, -65 for a null object or name, -5025 for a
-// name the written text would not give back (name_check.h).
+// 0, -12 when memory is short, -65 for a null object or name.  Every name
+// is taken; a write refuses those its text would not give back
+// (name_check.h).
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted);
 // The same for a value (not null) whose length the caller knows.
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, std::size_t valueLength, int quoted);

@@ -122,30 +122,70 @@ bool NameCheck::PiecesComeBack(const char *tag, std::size_t tagLength, std::size
     return true;
 }
 
-int NameCheck::CheckObject() const {
+bool NameCheck::TokensFitALine() const {
+    auto breaks = [](char c) { return c == '\r' || c == '\n'; };
+    return !breaks(ini_.sectionStartChar) && !breaks(ini_.sectionEndChar) &&
+           !HoldsLineBreak(ini_.separator, std::strlen(ini_.separator)) &&
+           !HoldsLineBreak(ini_.commentMarker, std::strlen(ini_.commentMarker));
+}
+
+bool NameCheck::ItemComesBack(const IniItem &item) const {
+    std::size_t valueLength = std::strcspn(item.value, "\r\n");
+    std::size_t tagLength = std::strlen(item.tag);
+    if (item.value[valueLength] != '\0' || !TagComesBack(item.tag, tagLength))
+        return false;
+    std::size_t writtenLength = WrittenLength(item.tag, tagLength);
+    return !WritesInPieces(ini_, writtenLength, valueLength, item.quoted) ||
+           PiecesComeBack(item.tag, tagLength, valueLength);
+}
+
+NameCheck::Refused NameCheck::FindRefused() const {
+    if (!TokensFitALine())
+        return {true, nullptr, nullptr};
     for (const IniSection *section : ini_.sections) {
         if (!SectionNameComesBack(section->name, std::strlen(section->name)))
-            return IniError_InvalidName;
-        for (const IniItem *item : section->items) {
-            std::size_t valueLength = std::strcspn(item->value, "\r\n");
-            std::size_t tagLength = std::strlen(item->tag);
-            if (item->value[valueLength] != '\0' || !TagComesBack(item->tag, tagLength))
-                return IniError_InvalidName;
-            std::size_t writtenLength = WrittenLength(item->tag, tagLength);
-            if (WritesInPieces(ini_, writtenLength, valueLength, item->quoted) &&
-                !PiecesComeBack(item->tag, tagLength, valueLength))
-                return IniError_InvalidName;
-        }
+            return {true, section, nullptr};
+        for (const IniItem *item : section->items)
+            if (!ItemComesBack(*item))
+                return {true, section, item};
     }
-    return 0;
+    return {false, nullptr, nullptr};
 }
 
-int CheckBeforeWriting(IniFile ini) {
+namespace {
+
+// The first name a write refuses, as FindRefused gives it.  Found nothing:
+// the object is known to be writable until it changes in a way the puts do
+// not judge.
+NameCheck::Refused FindRefusedName(IniFile ini) {
     if (ini->namesChecked)
-        return 0;
-    int result = NameCheck(*ini).CheckObject();
-    ini->namesChecked = result == 0;
-    return result;
+        return {false, nullptr, nullptr};
+    NameCheck::Refused refused = NameCheck(*ini).FindRefused();
+    ini->namesChecked = !refused.any;
+    return refused;
 }
+
+} // namespace
+
+int CheckBeforeWriting(IniFile ini) { return FindRefusedName(ini).any ? IniError_InvalidName : 0; }
 
 } // namespace setwick::detail::ini
+
+using namespace ini;
+
+int Ini_FindUnwritableName(IniFile ini, const char **section, const char **tag) {
+    if (!ini)
+        return IniError_NullArgument;
+    if (section)
+        *section = nullptr;
+    if (tag)
+        *tag = nullptr;
+    NameCheck::Refused refused = FindRefusedName(ini);
+    if (!refused.any)
+        return 0;
+    if (section && refused.section)
+        *section = refused.section->name;
+    if (tag && refused.item)
+        *tag = refused.item->tag;
+    return 1;
+}

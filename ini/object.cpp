@@ -206,6 +206,23 @@ int ReplaceItemsOfTag(IniFile ini, IniSection *section, const char *tag, toolbox
     return 1;
 }
 
+// Whether a write takes what a put stores: the tag, the section name unless
+// null (the section exists), and a value of that length, which the writer
+// may split.  An empty tag and a split value are left for the write to
+// judge.
+bool NamesComeBack(const IniFileRecord &ini, const char *section, toolbox::Span tag, std::size_t valueLength,
+                   int quoted) {
+    NameCheck check(ini);
+    if (tag.length == 0 || !check.TagComesBack(tag.begin, tag.length))
+        return false;
+    if (section) {
+        toolbox::Span name = toolbox::TrimSpace(section);
+        if (!check.SectionNameComesBack(name.begin, name.length))
+            return false;
+    }
+    return !WritesInPieces(ini, toolbox::WholeCharacters(tag.begin, tag.length, kMaxNameLength), valueLength, quoted);
+}
+
 } // namespace
 
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted) {
@@ -215,24 +232,13 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, std::size_t valueLength, int quoted) {
     if (!ini || !section || !tag)
         return IniError_NullArgument;
-    // The names stored must come back from the text: the tag always (the
-    // empty one is let through for the key store), the section name when
-    // the put makes the section.
-    NameCheck check(*ini);
+    // Every name is stored; a write refuses those the text would not give
+    // back.  A write need not judge the object again as long as the puts
+    // stored only names that come back: the tag, the section name when the
+    // put makes the section, and the pieces of a value the writer splits.
     toolbox::Span trimmed = toolbox::TrimSpace(tag);
-    if (trimmed.length > 0 && !check.TagComesBack(trimmed.begin, trimmed.length))
-        return IniError_InvalidName;
     IniSection *existing = LookupSection(ini, section);
-    if (!existing) {
-        toolbox::Span name = toolbox::TrimSpace(section);
-        if (!check.SectionNameComesBack(name.begin, name.length))
-            return IniError_InvalidName;
-    }
-    // A put does not judge an empty tag, nor the pieces of a value that the
-    // writer splits: a write will.
-    if (trimmed.length == 0 ||
-        WritesInPieces(*ini, toolbox::WholeCharacters(trimmed.begin, trimmed.length, kMaxNameLength), valueLength,
-                       quoted))
+    if (ini->namesChecked && !NamesComeBack(*ini, existing ? nullptr : section, trimmed, valueLength, quoted))
         ini->namesChecked = false;
     if (existing && ini->checkDuplicates) {
         int replaced = ReplaceItemsOfTag(ini, existing, tag, trimmed, value, valueLength, quoted);

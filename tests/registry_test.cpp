@@ -204,6 +204,35 @@ TEST_F(RegistryTest, WhatDoesNotComeBackFromAWriteAndARead) {
                                                  "\\Twice", "\\Twice|tag|1|" + Text("first")}));
 }
 
+// The key store holds names no text holds under every tokens: an object whose
+// separator is ":" stores the tag "a=b", and an object of the default
+// tokens reads it back through the ordinary put, copies it too, and only a
+// write to text refuses it, naming it.
+TEST_F(RegistryTest, NamesTheTextCannotHoldAreReadAndCopiedAndRefusedOnlyByAWriteToText) {
+    IniPtr colons = NewIni();
+    ASSERT_EQ(Ini_SetTokens(colons.get(), 0, 0, ":", nullptr), 0);
+    ASSERT_EQ(Ini_PutRawString(colons.get(), "Paths", "a=b", "1"), 0);
+    ASSERT_EQ(Ini_PutRawString(colons.get(), "Paths", "c", "2"), 0);
+    ASSERT_EQ(Ini_WriteToRegistry(colons.get(), kUser, kTarget), 0);
+
+    IniPtr read = NewIni();
+    ASSERT_EQ(Ini_ReadFromRegistry(read.get(), kUser, kTarget), 0);
+    EXPECT_EQ(Content(read.get()), (std::vector<std::string>{"Paths:a=b=1", "Paths:c=2"}));
+    IniPtr copied = NewIni();
+    ASSERT_EQ(Ini_CopySection(colons.get(), nullptr, copied.get(), 0), 0);
+    EXPECT_EQ(Content(copied.get()), Content(read.get()));
+
+    for (IniFile ini : {read.get(), copied.get()}) {
+        const char *section, *tag;
+        EXPECT_EQ(Ini_FindUnwritableName(ini, &section, &tag), 1);
+        EXPECT_STREQ(section, "Paths");
+        EXPECT_STREQ(tag, "a=b");
+        EXPECT_EQ(Ini_WriteToFile(ini, scratch_.At("paths.ini").c_str()), IniError_InvalidName);
+        EXPECT_EQ(Ini_WriteToRegistry(ini, kUser, kTarget), 0);
+    }
+    EXPECT_FALSE(Exists(scratch_.At("paths.ini")));
+}
+
 TEST_F(RegistryTest, WritingReplacesEverySubkeyAndKeepsTheTargetsOwnValues) {
     Populate({{"Panel", {{"Stale", ValueType::String, Text("old")}, {"Top", ValueType::String, Text("1")}}},
               {"Stale Section", {{"x", ValueType::Number, "1234"}}},
