@@ -7,13 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "allocation_failure.h"
+#include "failing_calls.h"
 #include "ini_fixture.h"
 #include "key_store_fixture.h"
+#include "platform/files.h"
 
 using platform::Key;
 using platform::KeyResult;
@@ -356,6 +361,49 @@ TEST_F(RegistryTest, RunningOutOfMemoryLeavesNothingHalfDone) {
         EXPECT_TRUE(result == 0 || result == IniError_OutOfMemory) << result;
         ExpectConsistent(ini.get());
     });
+}
+
+// The file calls the key store makes before the store is opened (making
+// its folders, asking what it may do there) pass the file-call seam as
+// every other does: each can fail, and comes out as the store's refusal,
+// with nothing made.
+TEST_F(RegistryTest, EveryFileCallBeforeTheStoreOpensCanFailIt) {
+    const std::string nested = scratch_.At("a/b/registry.sqlite3");
+    setenv("SETWICK_REGISTRY", nested.c_str(), 1);
+    IniPtr ini = Sample();
+    platform::FailureSeam &seam = platform::FileCallSeam();
+    std::set<std::string> failed;
+    for (int error : {EACCES, EIO}) {
+        SCOPED_TRACE(error);
+        ForEachFailingCall(
+            seam, error,
+            [&] {
+                int written = Ini_WriteToRegistry(ini.get(), kUser, kTarget);
+                const char *call = seam.FailedCall();
+                if (!call) {
+                    EXPECT_EQ(written, 0);
+                    return;
+                }
+                failed.insert(call);
+                EXPECT_EQ(written, error == EACCES ? IniError_AccessDenied : IniError_FileNotOpenedForReading) << call;
+                EXPECT_FALSE(Exists(nested)) << call;
+            },
+            [&] { std::filesystem::remove_all(scratch_.At("a")); });
+    }
+    EXPECT_EQ(failed, (std::set<std::string>{"MakeFolder mkdir", "CheckAccess access"}));
+
+    ASSERT_EQ(Ini_WriteToRegistry(ini.get(), kUser, kTarget), 0);
+    for (int error : {EACCES, ENOENT}) {
+        SCOPED_TRACE(error);
+        IniPtr back = NewIni();
+        seam.FailAt(1, error);
+        int read = Ini_ReadFromRegistry(back.get(), kUser, kTarget);
+        std::string call = seam.FailedCall() ? seam.FailedCall() : "";
+        seam.FailAt(0, 0);
+        EXPECT_EQ(call, "CheckAccess access");
+        EXPECT_EQ(read, error == EACCES ? IniError_AccessDenied : IniError_NotFound);
+        EXPECT_EQ(Ini_NumberOfSections(back.get()), 0);
+    }
 }
 
 TEST_F(RegistryTest, AccessDeniedWhenTheStoreMayNotBeWritten) {
