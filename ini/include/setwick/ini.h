@@ -32,9 +32,23 @@
 #ifndef SETWICK_INI_H
 #define SETWICK_INI_H
 
+/* ===== Version =====
+   The version of this header, that of the library it comes with.  A new
+   minor version adds to the API and keeps the ABI; a new major version may
+   change either. */
+#define SETWICK_INI_VERSION_MAJOR 0
+#define SETWICK_INI_VERSION_MINOR 1
+#define SETWICK_INI_VERSION_PATCH 0
+#define SETWICK_INI_VERSION "0.1.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The version of the library linked at run time, "MAJOR.MINOR.PATCH" as
+   SETWICK_INI_VERSION gives that of the header compiled against: a static
+   text, never null. */
+const char *Ini_GetVersion(void);
 
 /* ===== Handles and caller functions ===== */
 
