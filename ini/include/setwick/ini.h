@@ -226,7 +226,8 @@ int Ini_NthItem(IniFile ini, int sectionPosition, int itemPosition, const char *
    that starts a comment line.  A character whose low byte is 0, or a null or
    empty text, keeps that token.  Texts are copied, cut to 7 bytes (6 when
    the seventh would open a double-byte character).  Nothing checks that the
-   tokens differ.  0. */
+   tokens differ, and any byte is taken, CR and LF too, though a write to
+   text then refuses the object (no line holds a line break).  0. */
 int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *separator, const char *commentMarker);
 
 /* Installs the filter that reading text (not the key store) consults for each
