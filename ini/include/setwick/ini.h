@@ -537,9 +537,10 @@ void Ini_DisableInternalSorting(IniFile ini);
 int Ini_CopySection(IniFile source, const char *section, IniFile destination, int overwrite);
 
 /* As Ini_CopySection, for the section of the source named section that a
-   lookup finds (the first of several namesakes; in a sorted or indexed
-   object, the one a binary search lands on), into the destination's section
-   newSection; source and destination may be the same object.  0, changing nothing, when the source has no such
+   lookup finds (of several namesakes, the one the previous lookup found
+   while it matches, else the first; in a sorted or indexed object, the one
+   a binary search lands on), into the destination's section newSection;
+   source and destination may be the same object.  0, changing nothing, when the source has no such
    section, or when overwriting a section with itself.  IniError_NullArgument
    for a null object or name. */
 int Ini_CopySectionEx(IniFile source, const char *section, IniFile destination, const char *newSection, int overwrite);

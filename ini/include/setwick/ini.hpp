@@ -1019,9 +1019,9 @@ class IniFile {
     void copy_sections(IniFile &destination, bool overwrite, std::error_code &ec) const noexcept {
         ec = detail::code_of(copy_all_code(destination, overwrite));
     }
-    // The section of that name a lookup finds (the first of several, or
-    // in a sorted or indexed object the one a binary search lands on),
-    // under a new name.
+    // The section of that name a lookup finds (of several, the one the
+    // previous lookup found, else the first; in a sorted or indexed object
+    // the one a binary search lands on), under a new name.
     void copy_section_as(const text_arg &section, IniFile &destination, const text_arg &new_name,
                          bool overwrite = false) const {
         detail::checked(copy_as_code(section, destination, new_name, overwrite), "setwick::IniFile::copy_section_as");
