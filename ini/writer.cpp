@@ -182,7 +182,7 @@ int WriteLinesOfObject(const IniFileRecord &ini, IniLineWriter writer, void *cal
 int WriteToStream(FILE *file, const char *bytes, std::size_t length) {
     errno = 0;
     if (fwrite_unlocked(bytes, 1, length, file) != length)
-        return toolbox::FileErrorCode(errno, IniError_FileIOError);
+        return toolbox::WriteErrorCode(errno);
     return 0;
 }
 
@@ -216,7 +216,7 @@ int WriteToStandardOutput(IniFile ini) {
     // out; a full disk must not be reported as success.
     errno = 0;
     if (result >= 0 && std::fflush(stdout) != 0)
-        result = toolbox::FileErrorCode(errno, IniError_FileIOError);
+        result = toolbox::WriteErrorCode(errno);
     funlockfile(stdout);
     return result;
 }

@@ -186,6 +186,18 @@ int SyncDirectoryOf(const char *path) {
     return error;
 }
 
+int MakeFolder(const char *path, mode_t permissions) {
+    if (int error = g_calls.Pass("MakeFolder mkdir"))
+        return error;
+    return mkdir(path, permissions) == 0 ? 0 : errno;
+}
+
+int CheckAccess(const char *path, int mode) {
+    if (int error = g_calls.Pass("CheckAccess access"))
+        return error;
+    return access(path, mode) == 0 ? 0 : errno;
+}
+
 int OpenForReading(const char *path, int *descriptor) {
     return Open("OpenForReading open", path, O_RDONLY | O_NOCTTY, 0, descriptor);
 }

@@ -85,6 +85,14 @@ int ReadFile(int descriptor, void *buffer, std::size_t size, std::size_t *got);
 // errno.
 int CloseReadFile(int descriptor);
 
+// Makes a folder with the permission bits (less the umask).  0, or an
+// errno: EEXIST when something already has the name.
+int MakeFolder(const char *path, mode_t permissions);
+// Whether the process may reach the path, links followed, in the way `mode`
+// asks (F_OK, or R_OK and W_OK, as access() takes them).  0, or the errno of
+// the refusal: ENOENT or ENOTDIR when nothing is there.
+int CheckAccess(const char *path, int mode);
+
 // Length of the directory part of a path, its last slash included: 4 for
 // "a/b/c.ini", 0 for a bare file name (the current directory).
 std::size_t DirectoryLength(const char *path);

@@ -24,18 +24,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A failed device, a full one, a refusal, and an errno that tells nothing of
-// a cause.
-const int kErrors[] = {EIO, ENOSPC, EACCES, EBUSY};
+// A failed device, a full one, a refusal, an errno that tells nothing of a
+// cause, and a read-only file system and a spent quota: a write, a sync or a
+// close tells only rights, memory and space apart, a rename tells these two
+// as well.
+const int kErrors[] = {EIO, ENOSPC, EACCES, EBUSY, EROFS, EDQUOT};
 
-// The code for an errno that tells the cause of a failure; `otherwise` for
-// one that does not.
-int CodeForCause(int error, int otherwise) {
+// The code for an errno met by a write, a sync or a close.
+int CodeForWrite(int error) {
     switch (error) {
-    case EIO: return IniError_FileIOError;
     case ENOSPC: return IniError_DiskFull;
     case EACCES: return IniError_AccessDenied;
-    default: return otherwise;
+    default: return IniError_FileIOError;
+    }
+}
+
+// The code for an errno met by the rename.
+int CodeForRename(int error) {
+    switch (error) {
+    case EIO: return IniError_FileIOError;
+    case ENOSPC:
+    case EDQUOT: return IniError_DiskFull;
+    case EACCES:
+    case EROFS: return IniError_AccessDenied;
+    default: return IniError_RenameFailed;
     }
 }
 
@@ -54,9 +66,9 @@ std::optional<int> Expected(const std::string &call, int error) {
     if (call == "CreateExclusive open")
         return error == EACCES ? 0 : IniError_TempFileNotCreated;
     if (call == "WriteFile write" || call == "SyncFile fsync" || call == "CloseFile close")
-        return CodeForCause(error, IniError_FileIOError);
+        return CodeForWrite(error);
     if (call == "RenameFile rename")
-        return CodeForCause(error, IniError_RenameFailed);
+        return CodeForRename(error);
     if (call == "OpenForReading open")
         return IniError_FileNotOpenedForReading;
     if (call == "ReadFile read")

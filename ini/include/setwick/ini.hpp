@@ -454,12 +454,17 @@ int get_value(::IniFile ini, const char *section, const char *tag, T &value, [[m
         if (result != 1)
             return result; // a refused text leaves a partial conversion in `wide`: not handed out
         if constexpr (std::is_same_v<T, float>) {
-            // Beyond this a finite value rounds to no float.  Infinities and
-            // NaN stay what they are.
+            // As the double reading refuses what a double cannot hold: beyond
+            // this a finite value rounds to no float, and a nonzero one that
+            // rounds to 0 has lost all it was.  One that becomes a subnormal
+            // keeps some precision and is taken, as the double reading takes
+            // its own.  Infinities and NaN stay what they are.
             const double limit =
                 std::numeric_limits<float>::max() +
                 std::ldexp(1.0, std::numeric_limits<float>::max_exponent - std::numeric_limits<float>::digits - 1);
             if (std::isfinite(wide) && std::fabs(wide) >= limit)
+                return IniError_InvalidFloatingPointNumber;
+            if (wide != 0 && static_cast<float>(wide) == 0)
                 return IniError_InvalidFloatingPointNumber;
         }
         value = static_cast<T>(wide);
@@ -903,7 +908,9 @@ class IniFile {
     // plain text, strings with their control characters, quotes and
     // backslashes escaped, byte blocks as printable text.  A narrower
     // integer or a float takes only the values it can hold (others are a
-    // format error).
+    // format error): a float refuses a finite number beyond its range and
+    // a nonzero one so small that it would become 0, and takes one that
+    // becomes a subnormal float, as the double get does for doubles.
     //
     // get<std::string_view> borrows the object's decoding buffer: the view is
     // valid until the next get of a std::string or std::string_view on this
@@ -1139,7 +1146,9 @@ class IniFile {
     void copy_sections(IniFile &destination, bool overwrite, std::error_code &ec) const noexcept {
         ec = detail::code_of(copy_all_code(destination, overwrite));
     }
-    // The first section of that name, under a new name.
+    // The section of that name a lookup finds (of several, the one the
+    // previous lookup found, else the first; in a sorted or indexed object
+    // the one a binary search lands on), under a new name.
     void copy_section_as(const text_arg &section, IniFile &destination, const text_arg &new_name,
                          bool overwrite = false) const {
         detail::checked(copy_as_code(section, destination, new_name, overwrite), "setwick::IniFile::copy_section_as");
