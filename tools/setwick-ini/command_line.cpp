@@ -133,6 +133,20 @@ int MaxLineNamed(const std::string &text) {
     return length;
 }
 
+// A status of its own for "nothing changed": never 2 or 3, which scripts
+// take for a refused command line and a failure.
+int StatusNamed(const std::string &text) {
+    int status = 0;
+    bool digits = !text.empty() && text.size() <= 3;
+    for (char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        status = status * 10 + (c - '0');
+    }
+    if (!digits || status == 2 || status == 3 || status > 125)
+        throw UsageError("--unchanged-status: '" + text + "' is not 0, 1 or a number from 4 to 125");
+    return status;
+}
+
 std::string TokenNamed(const char *option, const std::string &text) {
     if (text.empty() || text.size() > 7)
         throw UsageError(std::string(option) + ": '" + text + "' must be 1 to 7 bytes");
@@ -157,8 +171,14 @@ const OptionInfo kOptions[] = {
     {"no-quotes", nullptr, Bit(Command::kSet) | Bit(Command::kMerge),
      "write the values this command puts without double quotes",
      [](Options &o, const std::string &) { o.noQuotes = true; }},
-    {"force", nullptr, kWriting, "write even if lines the library does not read are lost",
+    {"force", nullptr, Bit(Command::kFmt), "rewrite even if lines the library does not read are lost",
      [](Options &o, const std::string &) { o.force = true; }},
+    {"diff", nullptr, kWriting, "print the change as a unified diff (nothing when nothing changes)",
+     [](Options &o, const std::string &) { o.diff = true; }},
+    {"dry-run", nullptr, kWriting, "write nothing (with --diff: show what would change)",
+     [](Options &o, const std::string &) { o.dryRun = true; }},
+    {"unchanged-status", "N", kWriting, "exit with N (0, 1 or 4 to 125) when FILE is left as it was",
+     [](Options &o, const std::string &v) { o.unchangedStatus = StatusNamed(v); }},
     {"separator", "S", kAll, "token between tag and value (default =)",
      [](Options &o, const std::string &v) { o.tokens.separator = TokenNamed("--separator", v); }},
     {"comment", "C", kAll, "marker that starts a comment line (default ;)",
@@ -192,10 +212,21 @@ const char kKeyStoreHelp[] = "Key store (--registry ROOT\\KEY\\...): ROOT is one
                              "$XDG_DATA_HOME/setwick/registry.sqlite3.\n";
 
 const char kExitHelp[] = "FILE may be - for standard input; a changing command then writes the result\n"
-                         "to standard output.  A changing command leaves FILE untouched when it\n"
-                         "changes nothing, and otherwise replaces it safely, in the library's layout;\n"
-                         "it refuses (status 3) when that would lose lines the library does not read\n"
-                         "(see check), unless --force is given.\n"
+                         "to standard output (unless --diff or --dry-run is given).  set, del and\n"
+                         "merge edit FILE in place: every line they do not change stays byte for\n"
+                         "byte, line ends, comments and lines the library does not read included.\n"
+                         "fmt rewrites FILE in the library's layout and refuses (status 3) when that\n"
+                         "would lose lines the library does not read (see check), unless --force is\n"
+                         "given.  A changing command leaves FILE untouched when it changes nothing,\n"
+                         "and otherwise replaces it safely, holding an advisory lock on FILE so that\n"
+                         "two setwick-ini commands changing one file at once lose neither change.\n"
+                         "\n"
+                         "For scripts and configuration management: --diff prints the change as a\n"
+                         "unified diff, --dry-run writes nothing, and --unchanged-status N makes a\n"
+                         "command that leaves FILE as it was exit with N, so that status 0 means\n"
+                         "\"changed\":\n"
+                         "  setwick-ini set --unchanged-status 4 app.ini server port 9090\n"
+                         "  case $? in 0) echo changed;; 4) echo ok;; *) echo failed;; esac\n"
                          "\n"
                          "Exit status: 0 done; 1 get, del or tags found nothing, or check found\n"
                          "problems; 2 usage error (nothing changed); 3 a file, key-store or format\n"
@@ -268,6 +299,8 @@ void CheckCombination(const Options &options) {
         throw UsageError("set takes FILE SECTION TAG VALUE");
     if (options.maxLine && options.command == Command::kDump && options.format != DumpFormat::kIni)
         throw UsageError("--max-line applies to --format ini only");
+    if (options.registry && (options.diff || options.dryRun))
+        throw UsageError("--diff and --dry-run apply to files");
     if (options.shellPrefix && options.format != DumpFormat::kSh)
         throw UsageError("--prefix applies to --format sh only");
 }

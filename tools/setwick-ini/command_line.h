@@ -30,7 +30,10 @@ struct Options {
     bool sorted = false;
     std::optional<int> maxLine; // the library's own maximum when not given
     bool noQuotes = false;
-    bool force = false; // write even when that loses text the library does not read
+    bool force = false;                 // fmt: write even when that loses text the library does not read
+    bool diff = false;                  // changing commands: print the change as a unified diff
+    bool dryRun = false;                // changing commands: write nothing
+    std::optional<int> unchangedStatus; // changing commands: the status when nothing changed
     Tokens tokens;
     bool registry = false; // FILE names a key of the key store
 };

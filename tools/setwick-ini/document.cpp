@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "failure.h"
@@ -69,14 +71,65 @@ int RootNamed(const std::string &word) {
     throw UsageError("--registry: unknown root '" + word + "' (classes, user, machine or users)");
 }
 
-int AppendLine(void *text, const char *line) {
+struct TextBeingWritten {
+    std::string text;
+    std::string_view lineEnd;
+};
+
+int AppendLine(void *written, const char *line) {
     // No exception may pass through the library's frames.
     try {
-        static_cast<std::string *>(text)->append(line).append("\r\n");
+        auto being = static_cast<TextBeingWritten *>(written);
+        being->text.append(line).append(being->lineEnd);
         return 0;
     } catch (const std::bad_alloc &) {
         return IniError_OutOfMemory;
     }
+}
+
+// Every byte of the descriptor from its start.
+std::string BytesOf(int descriptor) {
+    std::string bytes;
+    char block[65536];
+    for (off_t offset = 0;;) {
+        ssize_t count = pread(descriptor, block, sizeof block, offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw Failure{kExitFailure, std::string("text in memory: ") + std::strerror(errno)};
+        if (count == 0)
+            return bytes;
+        bytes.append(block, static_cast<std::size_t>(count));
+        offset += count;
+    }
+}
+
+// The kept text as a write gives it, byte for byte.  The library hands out a
+// kept layout's line ends only in a file or on standard output, so standard
+// output is lent to a file in memory for the write.
+std::string KeptText(IniFile ini) {
+    std::fflush(stdout);
+    int memory = memfd_create("setwick-ini", MFD_CLOEXEC);
+    if (memory < 0)
+        throw std::bad_alloc();
+    int saved = memory == STDOUT_FILENO ? -1 : dup(STDOUT_FILENO);
+    int result = memory == STDOUT_FILENO || dup2(memory, STDOUT_FILENO) >= 0 ? Ini_WriteToFile(ini, nullptr)
+                                                                             : IniError_OutOfMemory;
+    if (saved >= 0) {
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    } else if (memory != STDOUT_FILENO) {
+        close(STDOUT_FILENO);
+    }
+    std::string text;
+    if (result == 0)
+        text = BytesOf(memory);
+    close(memory);
+    if (result == IniError_InvalidName)
+        throw LibraryError(UnwritableName(ini).value_or("text"), result);
+    if (result < 0)
+        throw std::bad_alloc();
+    return text;
 }
 
 // A code met at a place; a file's message says the system's reason too.
@@ -143,15 +196,45 @@ Document Load(const Place &place, const Options &options, IfMissing ifMissing) {
     return document;
 }
 
-std::string TextOf(IniFile ini) {
-    std::string text;
+Document LoadKeepingLayout(const Place &place, const Options &options, bool fileExists) {
+    if (place.kind == Place::kKeyStore)
+        return Load(place, options, IfMissing::kReadAsEmpty);
+    Document document{place, NewObject(options), fileExists, {}, true};
+    Ini_SetKeepLayout(document.ini.get(), 1);
+    if (place.kind == Place::kStandardStreams)
+        TakeStandardInput();
+    // A new file starts as an empty text kept: it is then laid out as the
+    // files the tool edits, with LF line ends.
+    const char *path = !fileExists ? "/dev/null" : place.kind == Place::kFile ? place.name.c_str() : "/dev/stdin";
+    if (int result = Ini_ReadFromFile(document.ini.get(), path); result < 0)
+        throw ErrorAt(place, result);
+    // Written unchanged, the object gives back the bytes it read.
+    document.bytes = KeptText(document.ini.get());
+    if (options.sorted)
+        Ini_Sort(document.ini.get());
+    return document;
+}
+
+std::string TextOf(IniFile ini, std::string_view lineEnd) {
+    TextBeingWritten written{{}, lineEnd};
     // Besides a name no text holds, only the line function can fail, when
     // the text outgrows memory.
-    if (int result = Ini_WriteGeneric(ini, AppendLine, &text); result == IniError_InvalidName)
+    if (int result = Ini_WriteGeneric(ini, AppendLine, &written); result == IniError_InvalidName)
         throw LibraryError(UnwritableName(ini).value_or("text"), result);
     else if (result < 0)
         throw std::bad_alloc();
-    return text;
+    return std::move(written.text);
+}
+
+std::string_view LineEndOf(std::string_view text) {
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos || text[end] == '\n')
+        return "\n";
+    return end + 1 < text.size() && text[end + 1] == '\n' ? "\r\n" : "\r";
+}
+
+std::string WrittenText(const Document &document) {
+    return document.keptLayout ? KeptText(document.ini.get()) : TextOf(document.ini.get());
 }
 
 std::optional<std::string> UnwritableName(IniFile ini) {
@@ -164,10 +247,11 @@ std::optional<std::string> UnwritableName(IniFile ini) {
 }
 
 std::optional<std::string> ChangedText(const Document &document, const std::string *before) {
-    std::string text = TextOf(document.ini.get());
-    Place::Kind kind = document.place.kind;
-    if (kind != Place::kStandardStreams &&
-        ((before && *before == text) || (kind == Place::kFile && document.existed && document.bytes == text)))
+    std::string text = WrittenText(document);
+    bool unchanged = document.keptLayout ? text == document.bytes
+                                         : (before && *before == text) || (document.place.kind == Place::kFile &&
+                                                                           document.existed && document.bytes == text);
+    if (unchanged)
         return std::nullopt;
     return text;
 }

@@ -147,7 +147,7 @@ int Dump(const Options &options) {
     Document document = Load(PlaceOf(options.operands[0], options.registry, false), options, IfMissing::kFail);
     IniFile ini = document.ini.get();
     switch (options.format) {
-    case DumpFormat::kIni: WriteOut(TextOf(ini)); break;
+    case DumpFormat::kIni: WriteOut(TextOf(ini, LineEndOf(document.bytes))); break;
     case DumpFormat::kLines: DumpLines(ini, options.raw); break;
     case DumpFormat::kSh: DumpShell(ini, options.raw, options.shellPrefix.value_or("ini_")); break;
     case DumpFormat::kJson: DumpJson(ini, options.raw); break;

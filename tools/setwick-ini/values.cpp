@@ -8,6 +8,7 @@
 
 #include "document.h"
 #include "failure.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -100,7 +101,55 @@ int ReadValue(const std::string &text, PreparedValue *value) {
     return 1;
 }
 
+// Whether a string written as it is would read back otherwise: empty, blanks
+// or a double quote at either end; unless raw, backslashes (read as escapes)
+// and control bytes too.
+bool NeedsQuotes(const std::string &text, bool raw) {
+    if (text.empty() || IsSpace(text.front()) || IsSpace(text.back()) || text.front() == '"' || text.back() == '"')
+        return true;
+    for (unsigned char c : text)
+        if (!raw && (c == '\\' || c < 0x20 || c == 0x7F))
+            return true;
+    return false;
+}
+
+// A string put: as typed and without quotes whenever it reads back so;
+// otherwise quoted (unless --no-quotes) and, unless raw, escaped.
+int PutString(IniFile ini, const char *section, const char *tag, const PreparedValue &value) {
+    bool quoted = NeedsQuotes(value.text, value.raw);
+    int addQuotes = Ini_SetAddQuotesToStrings(ini, 0);
+    Ini_SetAddQuotesToStrings(ini, addQuotes && quoted);
+    int result = quoted && !value.raw ? Ini_PutString(ini, section, tag, value.text.c_str())
+                                      : Ini_PutRawString(ini, section, tag, value.text.c_str());
+    Ini_SetAddQuotesToStrings(ini, addQuotes);
+    return result;
+}
+
 } // namespace
+
+bool HoldsValue(IniFile ini, const char *section, const char *tag, const Options &options, const PreparedValue &value) {
+    std::string held;
+    if (GetValue(ini, section, tag, options, &held) != 1)
+        return false;
+    switch (value.type) {
+    case ValueType::kString:
+    case ValueType::kData: return held == value.text;
+    case ValueType::kInt:
+    case ValueType::kInt64: return held == std::to_string(value.integer);
+    case ValueType::kUInt:
+    case ValueType::kUInt64: return held == std::to_string(value.unsignedInteger);
+    case ValueType::kDouble: return held == Shortest(value.real);
+    case ValueType::kBool: return held == (value.integer ? "1" : "0");
+    }
+    return false;
+}
+
+int PutStoredText(IniFile ini, const char *section, const char *tag, const char *stored) {
+    PreparedValue value;
+    value.raw = true;
+    value.text = stored;
+    return PutString(ini, section, tag, value);
+}
 
 PreparedValue PrepareValue(const Options &options, std::string text) {
     PreparedValue value;
@@ -118,9 +167,7 @@ PreparedValue PrepareValue(const Options &options, std::string text) {
 
 int PutValue(IniFile ini, const char *section, const char *tag, const PreparedValue &value) {
     switch (value.type) {
-    case ValueType::kString:
-        return value.raw ? Ini_PutRawString(ini, section, tag, value.text.c_str())
-                         : Ini_PutString(ini, section, tag, value.text.c_str());
+    case ValueType::kString: return PutString(ini, section, tag, value);
     case ValueType::kInt: return Ini_PutInt(ini, section, tag, static_cast<int>(value.integer));
     case ValueType::kUInt: return Ini_PutUInt(ini, section, tag, static_cast<unsigned>(value.unsignedInteger));
     case ValueType::kInt64: return Ini_PutInt64(ini, section, tag, value.integer);
