@@ -127,6 +127,19 @@ const std::string kSettings = "; Settings of the app\n"
                               "top = 10\n"
                               "flag = TRUE\n";
 
+// A configuration file as Linux programs ship them: LF, key=value, # lines,
+// blank lines, an inline remark.
+const std::string kConfig = "# app settings\n"
+                            "name=demo\n"
+                            "\n"
+                            "[server]\n"
+                            "host=example.org\n"
+                            "port=8080 ; default port\n"
+                            "# workers=4\n"
+                            "\n"
+                            "[log]\n"
+                            "level=info\n";
+
 const Case kCases[] = {
     // get
     {.name = "get_decodes_escapes",
@@ -360,6 +373,115 @@ const Case kCases[] = {
      .args = {"set", "{D}/missing/f.ini", "s", "k", "v"},
      .status = 3,
      .err = "setwick-ini: {D}/missing/f.ini: Access denied (no such folder: {D}/missing)\n"},
+
+    // set, del and merge edit in place: the whole file after each shows that
+    // every line they do not change stays as it was
+    {.name = "set_in_place_changes_one_line",
+     .args = {"set", "{F}", "server", "port", "9090"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "port=8080 ; default port", "port=9090")},
+    {.name = "set_in_place_adds_after_the_last_item",
+     .args = {"set", "{F}", "server", "timeout", "30"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "# workers=4\n", "# workers=4\ntimeout=30\n")},
+    {.name = "set_in_place_adds_a_section",
+     .args = {"set", "{F}", "cache", "size", "64"},
+     .before = kConfig,
+     .after = kConfig + "\n[cache]\nsize = 64\n"},
+    {.name = "set_in_place_crlf",
+     .args = {"set", "{F}", "a", "z", "3"},
+     .before = "[a]\r\nx = 1\r\n\r\n[b]\r\ny = 2\r\n",
+     .after = "[a]\r\nx = 1\r\nz = 3\r\n\r\n[b]\r\ny = 2\r\n"},
+    {.name = "set_in_place_mixed_line_ends",
+     .args = {"set", "{F}", "a", "x", "5"},
+     .before = "[a]\nx=1\r\ny=2\n",
+     .after = "[a]\nx=5\r\ny=2\n"},
+    {.name = "set_in_place_without_a_final_line_end",
+     .args = {"set", "{F}", "s", "j", "2"},
+     .before = "[s]\nk=1",
+     .after = "[s]\nk=1\nj=2\n"},
+    {.name = "set_in_place_keeps_a_byte_order_mark",
+     .args = {"set", "{F}", "s", "k", "2"},
+     .before = "\xEF\xBB\xBF[s]\nk=1\n",
+     .after = "\xEF\xBB\xBF[s]\nk=2\n"},
+    {.name = "set_quotes_a_value_with_blanks_at_its_ends",
+     .args = {"set", "{F}", "s", "k", " padded "},
+     .before = "[s]\nk=1\n",
+     .after = "[s]\nk=\" padded \"\n"},
+    {.name = "set_writes_an_inner_quote_as_typed",
+     .args = {"set", "{F}", "s", "k", "a\"b"},
+     .before = "[s]\nk=1\n",
+     .after = "[s]\nk=a\"b\n"},
+    {.name = "set_of_the_value_there_changes_nothing",
+     .args = {"set", "--unchanged-status", "4", "{F}", "log", "level", "info"},
+     .before = kConfig,
+     .status = 4},
+    {.name = "set_of_a_quoted_value_there_changes_nothing",
+     .args = {"set", "{F}", "s", "k", "v"},
+     .before = "[s]\nk = \"v\"\n"},
+    {.name = "set_diff",
+     .args = {"set", "--diff", "{F}", "server", "port", "9090"},
+     .before = kConfig,
+     .out = "--- {F}\n+++ {F}\n@@ -3,7 +3,7 @@\n \n [server]\n host=example.org\n-port=8080 ; default port\n"
+            "+port=9090\n # workers=4\n \n [log]\n",
+     .after = Replaced(kConfig, "port=8080 ; default port", "port=9090")},
+    {.name = "set_dry_run_diff_writes_nothing",
+     .args = {"set", "--dry-run", "--diff", "{F}", "log", "level", "debug"},
+     .before = kConfig,
+     .out = "--- {F}\n+++ {F}\n@@ -7,4 +7,4 @@\n # workers=4\n \n [log]\n-level=info\n+level=debug\n"},
+    {.name = "set_dry_run_tells_by_its_status",
+     .args = {"set", "--dry-run", "--unchanged-status", "4", "{F}", "log", "level", "info"},
+     .before = kConfig,
+     .status = 4},
+    {.name = "set_diff_without_a_final_line_end",
+     .args = {"set", "--diff", "{F}", "s", "k", "2"},
+     .before = "[s]\nk=1",
+     .out = "--- {F}\n+++ {F}\n@@ -1,2 +1,2 @@\n [s]\n-k=1\n\\ No newline at end of file\n+k=2\n"
+            "\\ No newline at end of file\n",
+     .after = "[s]\nk=2"},
+    {.name = "set_diff_makes_a_file",
+     .args = {"set", "--diff", "{F}", "s", "k", "v"},
+     .out = "--- {F}\n+++ {F}\n@@ -0,0 +1,2 @@\n+[s]\r\n+k = v\r\n",
+     .after = Crlf("[s]\nk = v\n")},
+    {.name = "set_diff_through_a_pipe",
+     .args = {"set", "--diff", "-", "s", "k", "2"},
+     .input = "[s]\nk=1\n",
+     .out = "--- -\n+++ -\n@@ -1,2 +1,2 @@\n [s]\n-k=1\n+k=2\n"},
+    {.name = "set_usage_unchanged_status_of_a_failure",
+     .args = {"set", "--unchanged-status", "3", "{F}", "s", "k", "v"},
+     .status = 2,
+     .err = "setwick-ini: --unchanged-status: '3' is not 0, 1 or a number from 4 to 125\n"
+            "Try 'setwick-ini set --help'.\n"},
+    {.name = "del_in_place",
+     .args = {"del", "{F}", "server", "host"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "host=example.org\n", "")},
+    {.name = "del_in_place_a_section",
+     .args = {"del", "{F}", "log"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "[log]\nlevel=info\n", "")},
+    {.name = "del_nothing_with_its_own_status",
+     .args = {"del", "--unchanged-status", "4", "{F}", "log", "nope"},
+     .before = kConfig,
+     .status = 4},
+    {.name = "merge_in_place",
+     .args = {"merge", "--diff", "{F}", "{S}"},
+     .before = kConfig,
+     .out = "--- {F}\n+++ {F}\n@@ -3,8 +3,9 @@\n \n [server]\n host=example.org\n-port=8080 ; default port\n"
+            "+port=1\n # workers=4\n+new=x\n \n [log]\n level=info\n",
+     .after = Replaced(kConfig, "port=8080 ; default port\n# workers=4\n", "port=1\n# workers=4\nnew=x\n"),
+     .source = "[server]\nport=1\nnew=x\n"},
+    {.name = "get_default_for_a_missing_file",
+     .args = {"get", "--default", "8080", "{F}", "server", "port"},
+     .out = "8080\n"},
+    {.name = "get_from_a_missing_file",
+     .args = {"get", "{F}", "server", "port"},
+     .status = 3,
+     .err = "setwick-ini: {F}: Could Not Open File For Reading (no such file)\n"},
+    {.name = "dump_ini_ends_lines_as_the_file",
+     .args = {"dump", "{F}"},
+     .before = "[s]\r\nk=1\r\n",
+     .out = "[s]\r\nk = 1\r\n\r\n"},
 
     // del
     {.name = "del_item_with_its_comment",
@@ -747,6 +869,58 @@ TEST(Tool, CommandsThatChangeNothingLeaveTheFileAlone) {
         EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec);
         EXPECT_EQ(ReadWholeFile(file), c.text);
     }
+}
+
+// Writers that each set their own tags of one file, many times and all at
+// once, lose nothing: the file's lock makes each wait for the one before,
+// also while the file does not exist yet and when it is being replaced.
+TEST(Tool, ConcurrentSetsLoseNothing) {
+    constexpr int kWriters = 4, kSets = 20;
+    ScratchDirectory scratch;
+    std::string file = scratch.At("f.ini");
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            writers.push_back(pid);
+            continue;
+        }
+        // The writer: one set after the other, each its own process.
+        int failures = 0;
+        for (int set = 0; set < kSets; ++set) {
+            std::string section = "w" + std::to_string(writer), tag = "t" + std::to_string(set);
+            pid_t child = fork();
+            if (child == 0) {
+                execl(SETWICK_INI_TOOL, "setwick-ini", "set", file.c_str(), section.c_str(), tag.c_str(),
+                      std::to_string(set).c_str(), static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            int status = 0;
+            failures +=
+                child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        }
+        _exit(failures == 0 ? 0 : 1);
+    }
+    for (pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's set failed";
+    }
+    // Every section once, holding every tag its writer set.
+    std::string text = Replaced(ReadWholeFile(file), "\r\n", "\n");
+    for (int writer = 0; writer < kWriters; ++writer) {
+        std::string header = "[w" + std::to_string(writer) + "]\n";
+        std::size_t at = text.find(header);
+        ASSERT_NE(at, std::string::npos) << header << text;
+        EXPECT_EQ(text.find(header, at + 1), std::string::npos) << header << text;
+        std::string section = text.substr(at, text.find("\n[", at + 1) - at);
+        for (int set = 0; set < kSets; ++set)
+            EXPECT_NE(section.find("\nt" + std::to_string(set) + " = " + std::to_string(set) + "\n"), std::string::npos)
+                << section;
+    }
+    // No lock file, no temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Path()), {}), 1);
 }
 
 // A change replaces the file with a new one that keeps its mode; through a

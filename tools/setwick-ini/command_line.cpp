@@ -31,16 +31,21 @@ const CommandInfo kCommands[] = {
     {Command::kGet, "get", "FILE SECTION TAG", 3, 3, "print the value and a newline",
      "Prints the value of TAG in SECTION and a newline, its escapes (\\n, \\t, \\r,\n"
      "\\\", \\\\, \\xNN) decoded unless --raw is given.  Exit status 1 when the item is\n"
-     "missing (or blank, with --type) and no --default is given.\n"},
+     "missing (or blank, with --type) and no --default is given; --default also\n"
+     "answers for a file that does not exist.\n"},
     {Command::kSet, "set", "FILE SECTION TAG VALUE", 3, 4, "put the value, making file and section",
-     "Puts VALUE under TAG in SECTION, escaping line breaks, tabs, quotes,\n"
-     "backslashes and other control characters unless --raw is given.  The file\n"
-     "and the section are made when missing; an item of that tag keeps its place\n"
-     "and the comment above it.  A value or name the library refuses ends with\n"
-     "exit status 2 and changes nothing.\n"},
+     "Puts VALUE under TAG in SECTION, changing only that item's line.  VALUE is\n"
+     "written as typed, without quotes, whenever it reads back so; otherwise\n"
+     "(empty, blanks or a quote at either end, backslashes, control characters)\n"
+     "between quotes, with line breaks, tabs, quotes, backslashes and control\n"
+     "characters escaped unless --raw is given.  A value that reads back as VALUE\n"
+     "already is left alone.  The file and the section are made when missing; an\n"
+     "item of that tag keeps its place and the comment above it.  A value or name\n"
+     "the library refuses ends with exit status 2 and changes nothing.\n"},
     {Command::kDel, "del", "FILE SECTION [TAG]", 2, 3, "remove an item, or a whole section",
      "Removes every item of TAG from SECTION or, without TAG, every section of\n"
-     "that name.  Exit status 1, and nothing changed, when there is none.\n"},
+     "that name, and only their lines.  Exit status 1 (or --unchanged-status),\n"
+     "and nothing changed, when there is none.\n"},
     {Command::kSections, "sections", "FILE", 1, 1, "section names, one a line, in file order",
      "Prints the name of every section, one a line, in file order.\n"},
     {Command::kTags, "tags", "FILE SECTION", 2, 2, "tags of a section, one a line",
@@ -60,10 +65,13 @@ const CommandInfo kCommands[] = {
      "         items (tag, value, line, quoted); duplicates are kept\n"},
     {Command::kMerge, "merge", "FILE SOURCE...", 2, -1, "copy the sections of each SOURCE into FILE",
      "Copies every section of each SOURCE, in turn, into FILE (made when\n"
-     "missing); tags present in both take SOURCE's value, and other items stay.\n"},
+     "missing); tags present in both take SOURCE's value, and other items and\n"
+     "lines stay.  Values are written as set writes them.\n"},
     {Command::kFmt, "fmt", "FILE", 1, 1, "rewrite FILE in the library's layout",
-     "Rewrites FILE in the library's layout: one item a line as \"tag = value\",\n"
-     "an empty line after each section, CR LF line ends.\n"},
+     "Rewrites the whole of FILE in the library's layout: one item a line as\n"
+     "\"tag = value\", an empty line after each section, CR LF line ends.  Lines\n"
+     "the library does not read would be lost: fmt refuses them (status 3,\n"
+     "see check) unless --force is given.\n"},
     {Command::kCheck, "check", "FILE", 1, 1, "report problems as FILE:LINE: message",
      "Reports what reading FILE loses or would surprise its author, one problem a\n"
      "line as FILE:LINE: message on standard output: duplicate sections and tags,\n"
