@@ -13,6 +13,11 @@ inline bool IsLead(const char *p, const char *end, bool multiByte) {
     return multiByte && platform::CharacterLength(p, end) == 2;
 }
 
+inline bool StartsWith(const char *p, const char *end, const char *marker, std::size_t length) {
+    return length > 0 && static_cast<std::size_t>(end - p) >= length && *p == marker[0] &&
+           std::memcmp(p, marker, length) == 0;
+}
+
 // The text without white space before and after it.  Single-byte text is
 // trimmed in place here, on the reader's hot path; double-byte text needs
 // the character walk of TrimSpace.
@@ -29,7 +34,8 @@ inline toolbox::Span Trim(const char *begin, const char *end, bool multiByte) {
 } // namespace
 
 LineClassifier::LineClassifier(const IniFileRecord &ini)
-    : ini_(ini), multiByte_(platform::IsMultiByte()), markerLength_(std::strlen(ini.commentMarker)) {}
+    : ini_(ini), multiByte_(platform::IsMultiByte()), markerLength_(std::strlen(ini.commentMarker)),
+      secondMarkerLength_(std::strlen(ini.secondCommentMarker)) {}
 
 // The first rule that fits decides, after leading white space: a comment,
 // a header, an item; anything else (an invalid header among it) is an
@@ -39,8 +45,8 @@ ClassifiedLine LineClassifier::Classify(const char *line, std::size_t length) co
     const char *p = line;
     while (p < end && toolbox::IsSpace(static_cast<unsigned char>(*p)))
         ++p;
-    if (p < end && *p == ini_.commentMarker[0] && static_cast<std::size_t>(end - p) >= markerLength_ &&
-        std::memcmp(p, ini_.commentMarker, markerLength_) == 0)
+    if (StartsWith(p, end, ini_.commentMarker, markerLength_) ||
+        StartsWith(p, end, ini_.secondCommentMarker, secondMarkerLength_))
         return {ClassifiedLine::kComment, {}, {}};
     if (p < end && *p == ini_.sectionStartChar) {
         toolbox::Span name;

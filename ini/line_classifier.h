@@ -34,6 +34,7 @@ class LineClassifier {
     const IniFileRecord &ini_;
     const bool multiByte_;
     const std::size_t markerLength_;
+    const std::size_t secondMarkerLength_;
 };
 
 // The name a record read from a line stores: the classified name cut to

@@ -215,6 +215,8 @@ struct IniFileRecord {
     char sectionStartChar;
     char sectionEndChar;
     char commentMarker[8];
+    // A second text that starts a comment line; empty: none.
+    char secondCommentMarker[8];
     // tokenByte[b]: b is CR, LF or the first byte of a token, so a tag
     // holding it is judged on its written line (name_check.h).  Kept by
     // Ini_SetTokens.

@@ -23,6 +23,15 @@ template <std::size_t N> int CopyToken(char (&field)[N], const char *token) {
     return static_cast<int>(length);
 }
 
+// A tag holding the first byte of a token is judged on its written line.
+void MarkTokenBytes(IniFileRecord *ini) {
+    std::memset(ini->tokenByte, 0, sizeof ini->tokenByte);
+    for (char c : {'\r', '\n', ini->separator[0], ini->commentMarker[0], ini->sectionStartChar})
+        ini->tokenByte[static_cast<unsigned char>(c)] = true;
+    if (ini->secondCommentMarker[0])
+        ini->tokenByte[static_cast<unsigned char>(ini->secondCommentMarker[0])] = true;
+}
+
 int StoreFlag(int &field, int flag) {
     int previous = field;
     field = flag ? 1 : 0;
@@ -52,9 +61,16 @@ int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *sep
     if (commentMarker && *commentMarker)
         CopyToken(ini->commentMarker, commentMarker);
     ini->namesChecked = false;
-    std::memset(ini->tokenByte, 0, sizeof ini->tokenByte);
-    for (char c : {'\r', '\n', ini->separator[0], ini->commentMarker[0], ini->sectionStartChar})
-        ini->tokenByte[static_cast<unsigned char>(c)] = true;
+    MarkTokenBytes(ini);
+    return 0;
+}
+
+int Ini_SetSecondCommentMarker(IniFile ini, const char *marker) {
+    if (!ini)
+        return IniError_NullArgument;
+    CopyToken(ini->secondCommentMarker, marker ? marker : "");
+    ini->namesChecked = false;
+    MarkTokenBytes(ini);
     return 0;
 }
 

@@ -140,6 +140,9 @@ const std::string kConfig = "# app settings\n"
                             "[log]\n"
                             "level=info\n";
 
+// A tag three times, in two sections of the same name.
+const std::string kRepeated = "[s]\nk=1\nj=0\nk=2\n[S]\nK = \"tab\\there\"\n";
+
 const Case kCases[] = {
     // get
     {.name = "get_decodes_escapes",
@@ -383,7 +386,7 @@ const Case kCases[] = {
     {.name = "set_in_place_adds_after_the_last_item",
      .args = {"set", "{F}", "server", "timeout", "30"},
      .before = kConfig,
-     .after = Replaced(kConfig, "# workers=4\n", "# workers=4\ntimeout=30\n")},
+     .after = Replaced(kConfig, "default port\n", "default port\ntimeout=30\n")},
     {.name = "set_in_place_adds_a_section",
      .args = {"set", "{F}", "cache", "size", "64"},
      .before = kConfig,
@@ -459,7 +462,8 @@ const Case kCases[] = {
     {.name = "del_in_place_a_section",
      .args = {"del", "{F}", "log"},
      .before = kConfig,
-     .after = Replaced(kConfig, "[log]\nlevel=info\n", "")},
+     // The comment lines above a header go with its section.
+     .after = Replaced(kConfig, "# workers=4\n\n[log]\nlevel=info\n", "\n")},
     {.name = "del_nothing_with_its_own_status",
      .args = {"del", "--unchanged-status", "4", "{F}", "log", "nope"},
      .before = kConfig,
@@ -467,9 +471,9 @@ const Case kCases[] = {
     {.name = "merge_in_place",
      .args = {"merge", "--diff", "{F}", "{S}"},
      .before = kConfig,
-     .out = "--- {F}\n+++ {F}\n@@ -3,8 +3,9 @@\n \n [server]\n host=example.org\n-port=8080 ; default port\n"
-            "+port=1\n # workers=4\n+new=x\n \n [log]\n level=info\n",
-     .after = Replaced(kConfig, "port=8080 ; default port\n# workers=4\n", "port=1\n# workers=4\nnew=x\n"),
+     .out = "--- {F}\n+++ {F}\n@@ -3,7 +3,8 @@\n \n [server]\n host=example.org\n-port=8080 ; default port\n"
+            "+port=1\n+new=x\n # workers=4\n \n [log]\n",
+     .after = Replaced(kConfig, "port=8080 ; default port\n", "port=1\nnew=x\n"),
      .source = "[server]\nport=1\nnew=x\n"},
     {.name = "get_default_for_a_missing_file",
      .args = {"get", "--default", "8080", "{F}", "server", "port"},
@@ -478,6 +482,37 @@ const Case kCases[] = {
      .args = {"get", "{F}", "server", "port"},
      .status = 3,
      .err = "setwick-ini: {F}: Could Not Open File For Reading (no such file)\n"},
+    {.name = "get_all_of_a_repeated_tag",
+     .args = {"get", "--all", "{F}", "s", "k"},
+     .before = kRepeated,
+     .out = "1\n2\ntab\there\n"},
+    {.name = "get_all_raw",
+     .args = {"get", "--all", "--raw", "{F}", "S", "K"},
+     .before = kRepeated,
+     .out = "1\n2\ntab\\there\n"},
+    {.name = "get_all_finding_nothing", .args = {"get", "--all", "{F}", "s", "x"}, .before = kRepeated, .status = 1},
+    {.name = "get_first_of_a_repeated_tag", .args = {"get", "{F}", "s", "k"}, .before = kRepeated, .out = "1\n"},
+    {.name = "set_add_after_the_last",
+     .args = {"set", "--add", "{F}", "s", "k", "4"},
+     .before = kRepeated,
+     .after = Replaced(kRepeated, "k=2\n", "k=2\nk=4\n")},
+    {.name = "set_replaces_the_first_and_removes_the_others",
+     .args = {"set", "{F}", "s", "k", "4"},
+     .before = kRepeated,
+     // Only in the first section of the name, as get finds it.
+     .after = "[s]\nk=4\nj=0\n[S]\nK = \"tab\\there\"\n"},
+    {.name = "del_every_item_of_the_tag",
+     .args = {"del", "{F}", "s", "k"},
+     .before = kRepeated,
+     .after = "[s]\nj=0\n[S]\nK = \"tab\\there\"\n"},
+    {.name = "hash_lines_are_comments",
+     .args = {"dump", "--format", "lines", "{F}"},
+     .before = kConfig,
+     .out = "[server] host = example.org\n[server] port = 8080 ; default port\n[log] level = info\n"},
+    {.name = "comment_picks_one_marker",
+     .args = {"tags", "--comment", ";", "{F}", "server"},
+     .before = kConfig,
+     .out = "host\nport\n# workers\n"},
     {.name = "dump_ini_ends_lines_as_the_file",
      .args = {"dump", "{F}"},
      .before = "[s]\r\nk=1\r\n",

@@ -32,7 +32,8 @@ const CommandInfo kCommands[] = {
      "Prints the value of TAG in SECTION and a newline, its escapes (\\n, \\t, \\r,\n"
      "\\\", \\\\, \\xNN) decoded unless --raw is given.  Exit status 1 when the item is\n"
      "missing (or blank, with --type) and no --default is given; --default also\n"
-     "answers for a file that does not exist.\n"},
+     "answers for a file that does not exist.  Of several items of TAG, the first\n"
+     "is printed; --all prints every one, a line each, in file order.\n"},
     {Command::kSet, "set", "FILE SECTION TAG VALUE", 3, 4, "put the value, making file and section",
      "Puts VALUE under TAG in SECTION, changing only that item's line.  VALUE is\n"
      "written as typed, without quotes, whenever it reads back so; otherwise\n"
@@ -40,8 +41,10 @@ const CommandInfo kCommands[] = {
      "between quotes, with line breaks, tabs, quotes, backslashes and control\n"
      "characters escaped unless --raw is given.  A value that reads back as VALUE\n"
      "already is left alone.  The file and the section are made when missing; an\n"
-     "item of that tag keeps its place and the comment above it.  A value or name\n"
-     "the library refuses ends with exit status 2 and changes nothing.\n"},
+     "item of that tag keeps its place and the comment above it, and further items\n"
+     "of the tag are removed; --add adds one more item of TAG after the last\n"
+     "instead.  A value or name the library refuses ends with exit status 2 and\n"
+     "changes nothing.\n"},
     {Command::kDel, "del", "FILE SECTION [TAG]", 2, 3, "remove an item, or a whole section",
      "Removes every item of TAG from SECTION or, without TAG, every section of\n"
      "that name, and only their lines.  Exit status 1 (or --unchanged-status),\n"
@@ -168,6 +171,10 @@ const OptionInfo kOptions[] = {
      [](Options &o, const std::string &v) { o.type = TypeNamed(v); }},
     {"default", "VALUE", Bit(Command::kGet), "print VALUE and succeed when the item is missing",
      [](Options &o, const std::string &v) { o.defaultValue = v; }},
+    {"all", nullptr, Bit(Command::kGet), "print the value of every item of TAG, in file order",
+     [](Options &o, const std::string &) { o.all = true; }},
+    {"add", nullptr, Bit(Command::kSet), "add one more item of TAG after the last, keeping the others",
+     [](Options &o, const std::string &) { o.add = true; }},
     {"format", "FORMAT", Bit(Command::kDump), "ini (default), lines, sh or json",
      [](Options &o, const std::string &v) { o.format = FormatNamed(v); }},
     {"prefix", "P", Bit(Command::kDump), "sh: the variables' prefix, such as app_ (default ini_)",
@@ -189,8 +196,11 @@ const OptionInfo kOptions[] = {
      [](Options &o, const std::string &v) { o.unchangedStatus = StatusNamed(v); }},
     {"separator", "S", kAll, "token between tag and value (default =)",
      [](Options &o, const std::string &v) { o.tokens.separator = TokenNamed("--separator", v); }},
-    {"comment", "C", kAll, "marker that starts a comment line (default ;)",
-     [](Options &o, const std::string &v) { o.tokens.commentMarker = TokenNamed("--comment", v); }},
+    {"comment", "C", kAll, "the one marker that starts a comment line (default: ; and #, as files write them)",
+     [](Options &o, const std::string &v) {
+         o.tokens.commentMarker = TokenNamed("--comment", v);
+         o.tokens.secondCommentMarker.clear();
+     }},
     {"brackets", "XY", kAll, "the characters around a section name (default [])",
      [](Options &o, const std::string &v) {
          if (v.size() != 2)
@@ -307,6 +317,8 @@ void CheckCombination(const Options &options) {
         throw UsageError("set takes FILE SECTION TAG VALUE");
     if (options.maxLine && options.command == Command::kDump && options.format != DumpFormat::kIni)
         throw UsageError("--max-line applies to --format ini only");
+    if (options.all && (options.type != ValueType::kString || options.defaultValue))
+        throw UsageError("--all takes neither --type nor --default");
     if (options.registry && (options.diff || options.dryRun))
         throw UsageError("--diff and --dry-run apply to files");
     if (options.shellPrefix && options.format != DumpFormat::kSh)

@@ -17,6 +17,8 @@ struct Tokens {
     char sectionEnd = ']';
     std::string separator = "=";
     std::string commentMarker = ";";
+    // Files write comments with either marker; --comment picks one alone.
+    std::string secondCommentMarker = "#";
 };
 
 struct Options {
@@ -34,6 +36,8 @@ struct Options {
     bool diff = false;                  // changing commands: print the change as a unified diff
     bool dryRun = false;                // changing commands: write nothing
     std::optional<int> unchangedStatus; // changing commands: the status when nothing changed
+    bool all = false;                   // get: every item of the tag
+    bool add = false;                   // set: one more item of the tag
     Tokens tokens;
     bool registry = false; // FILE names a key of the key store
 };

@@ -2,6 +2,7 @@
 // sections and rewrite a file.
 #include "commands.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -111,12 +112,42 @@ void PrintLine(const char *text) {
     WriteOut("\n");
 }
 
+// Every item of the tag in the section, in file order: the values as get
+// prints them, a line each.  Which items are of that section and tag is the
+// library's to say: a lookup of each item's names in an object holding only
+// the asked one.
+int GetAll(const Document &document, const Options &options) {
+    IniPtr asked(Ini_New(0));
+    if (!asked)
+        throw std::bad_alloc();
+    const std::string &section = options.operands[1], &tag = options.operands[2];
+    if (int result = Ini_PutRawString(asked.get(), section.c_str(), tag.c_str(), "v"); result < 0)
+        Refused("[" + section + "] " + tag, result);
+    IniFile ini = document.ini.get();
+    const char *name, *itemTag, *stored;
+    int line, count, quoted, found = 0;
+    for (int s = 1; Ini_NthSection(ini, s, &name, &line, &count) == 1; ++s)
+        for (int i = 1; Ini_NthItem(ini, s, i, &itemTag, &stored, &line, &quoted) == 1; ++i) {
+            if (Ini_ItemExists(asked.get(), name, itemTag) != 1)
+                continue;
+            char *decoded = nullptr;
+            if (!options.raw && Ini_UnescapeStringCopy(stored, &decoded) < 0)
+                throw std::bad_alloc();
+            std::unique_ptr<char, decltype(&std::free)> owned(decoded, &std::free);
+            PrintLine(options.raw ? stored : decoded);
+            ++found;
+        }
+    return found > 0 ? kExitDone : kExitNothingFound;
+}
+
 } // namespace
 
 int Get(const Options &options) {
     // A first run finds no file yet: --default answers for it too.
     IfMissing ifMissing = options.defaultValue ? IfMissing::kReadAsEmpty : IfMissing::kFail;
     Document document = Load(PlaceOf(options.operands[0], options.registry, false), options, ifMissing);
+    if (options.all)
+        return GetAll(document, options);
     std::string printed;
     int result =
         GetValue(document.ini.get(), options.operands[1].c_str(), options.operands[2].c_str(), options, &printed);
@@ -148,8 +179,11 @@ int Set(const Options &options) {
     PreparedValue value = PrepareValue(options, std::move(text));
     Changing changing = LoadToEdit(place, options);
     IniFile ini = changing.document.ini.get();
-    // A value that reads back as given already is left as it is written.
-    if (HoldsValue(ini, section.c_str(), tag.c_str(), options, value))
+    // A value that reads back as given already is left as it is written;
+    // --add puts one item more beside those of the tag.
+    if (options.add)
+        Ini_SetDuplicateChecking(ini, 0);
+    else if (HoldsValue(ini, section.c_str(), tag.c_str(), options, value))
         return Finish(changing, &changing.original, options);
     if (int result = PutValue(ini, section.c_str(), tag.c_str(), value); result < 0)
         Refused("[" + section + "] " + tag, result);

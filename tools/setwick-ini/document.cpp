@@ -146,6 +146,7 @@ IniPtr NewObject(const Options &options) {
     const Tokens &tokens = options.tokens;
     Ini_SetTokens(ini.get(), tokens.sectionStart, tokens.sectionEnd, tokens.separator.c_str(),
                   tokens.commentMarker.c_str());
+    Ini_SetSecondCommentMarker(ini.get(), tokens.secondCommentMarker.c_str());
     if (options.maxLine)
         Ini_SetMaxValueLineLength(ini.get(), *options.maxLine);
     Ini_SetAddQuotesToStrings(ini.get(), options.noQuotes ? 0 : 1);

@@ -121,31 +121,31 @@ enum IniLineKind {
 /* What became of a line.  Taken and Joined lines are held by the object;
    the others are dropped, for the reason named. */
 enum IniLineOutcome {
-    IniLineOutcome_Taken = 0,         /* a section, an item, or comment text
-                                         held for the record after it or as
-                                         the head or tail comment */
-    IniLineOutcome_Joined = 1,        /* a piece whose value the join at the
-                                         end of the read appends to that of
-                                         the run's first piece (runLine) */
-    IniLineOutcome_Blank = 2,         /* other: white space only */
-    IniLineOutcome_Unrecognised = 3,  /* other: neither comment, header nor
-                                         item (no separator) */
-    IniLineOutcome_InvalidHeader = 4, /* other: opens a header, but no end
-                                         character closes it, text follows
-                                         the last one, or the name is blank */
-    IniLineOutcome_EmptyTag = 5,      /* other: nothing before the
-                                         separator */
-    IniLineOutcome_EmptyValue = 6,    /* other: nothing after it */
-    IniLineOutcome_BeforeSection = 7, /* item, or the comment before it, with
-                                         no section read yet */
-    IniLineOutcome_Filtered = 8,      /* header the section filter refused, an
-                                         item of that section, or a comment
-                                         before them */
+    IniLineOutcome_Taken = 0,          /* a section, an item, or comment text
+                                          held for the record after it or as
+                                          the head or tail comment */
+    IniLineOutcome_Joined = 1,         /* a piece whose value the join at the
+                                          end of the read appends to that of
+                                          the run's first piece (runLine) */
+    IniLineOutcome_Blank = 2,          /* other: white space only */
+    IniLineOutcome_Unrecognised = 3,   /* other: neither comment, header nor
+                                          item (no separator) */
+    IniLineOutcome_InvalidHeader = 4,  /* other: opens a header, but no end
+                                          character closes it, text follows
+                                          the last one, or the name is blank */
+    IniLineOutcome_EmptyTag = 5,       /* other: nothing before the
+                                          separator */
+    IniLineOutcome_EmptyValue = 6,     /* other: nothing after it */
+    IniLineOutcome_BeforeSection = 7,  /* item, or the comment before it, with
+                                          no section read yet */
+    IniLineOutcome_Filtered = 8,       /* header the section filter refused, an
+                                          item of that section, or a comment
+                                          before them */
     IniLineOutcome_CommentOfPiece = 9, /* comment before a joined piece: the
                                           long value keeps the first piece's
                                           comment only */
-    IniLineOutcome_CommentAtEnd = 10  /* comment at the end of the text, the
-                                         object holding a tail comment */
+    IniLineOutcome_CommentAtEnd = 10   /* comment at the end of the text, the
+                                          object holding a tail comment */
 };
 
 /* Flags: what a read altered of a line it took or dropped. */
@@ -309,6 +309,15 @@ int Ini_NthItem(IniFile ini, int sectionPosition, int itemPosition, const char *
    tokens differ, and any byte is taken, CR and LF too, though a write to
    text then refuses the object (no line holds a line break).  0. */
 int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *separator, const char *commentMarker);
+
+/* Sets a second text that starts a comment line, besides the comment marker
+   of Ini_SetTokens, for files that use two, such as ";" and "#": reading
+   takes a line that starts with either, after white space, as a comment
+   (kept, and written, with its own marker), and a write refuses a name
+   whose line would read as one.  A null or empty text removes it (the
+   default: one marker).  Copied and cut as Ini_SetTokens cuts its texts.
+   0. */
+int Ini_SetSecondCommentMarker(IniFile ini, const char *marker);
 
 /* Installs the filter that reading text (not the key store) consults for each
    section header; a null filter removes it.  callbackData is handed to the
