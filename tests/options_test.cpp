@@ -63,10 +63,11 @@ TEST(Options, SecondCommentMarker) {
     EXPECT_STREQ(ini->secondCommentMarker, "");
     EXPECT_EQ(Ini_SetSecondCommentMarker(ini.get(), "#"), 0);
     ASSERT_EQ(ReadLines(ini.get(), {"[s]", "  # workers = 4", "; about k", "k = 1", "#"}), 0);
-    EXPECT_EQ(Items(ini.get(), "s"), (std::vector<std::string>{"k"}));
+    EXPECT_EQ(Items(ini.get(), "s"), (std::vector<std::string>{"k=1"}));
     int result = 0;
+    // The comment lines above an item go out as one text.
     EXPECT_EQ(WrittenLines(ini.get(), &result),
-              (std::vector<std::string>{"[s]", "  # workers = 4", "; about k", "k = 1", "#", ""}));
+              (std::vector<std::string>{"[s]", "  # workers = 4\r\n; about k", "k = 1", "", "#"}));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Ini_PutRawString(ini.get(), "s", "#j", "2"), 0);
     WrittenLines(ini.get(), &result);
@@ -77,7 +78,7 @@ TEST(Options, SecondCommentMarker) {
     EXPECT_STREQ(plain->secondCommentMarker, "#######");
     EXPECT_EQ(Ini_SetSecondCommentMarker(plain.get(), nullptr), 0);
     ASSERT_EQ(ReadLines(plain.get(), {"[s]", "# workers = 4"}), 0);
-    EXPECT_EQ(Items(plain.get(), "s"), (std::vector<std::string>{"# workers"}));
+    EXPECT_EQ(Items(plain.get(), "s"), (std::vector<std::string>{"# workers=4"}));
 }
 
 TEST(MultiByteOptions, ATokenIsNeverCutInsideACharacter) {
