@@ -7,6 +7,7 @@
 
 #include "model.h"
 #include "name_check.h"
+#include "platform/streams.h"
 #include "toolbox/file_replacement.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
@@ -163,21 +164,22 @@ int WriteStreamLine(void *stream, const char *line) {
     auto file = static_cast<FILE *>(stream);
     std::size_t length = std::strlen(line);
     errno = 0;
-    if (fwrite_unlocked(line, 1, length, file) != length || fwrite_unlocked("\r\n", 1, 2, file) != 2)
+    if (platform::WriteLocked(line, length, file) != length || platform::WriteLocked("\r\n", 2, file) != 2)
         return toolbox::FileErrorCode(errno, IniError_FileIOError);
     return 0;
 }
 
 int WriteToStandardOutput(IniFile ini) {
     // The lines go out unlocked, so other threads' output is held off.
-    flockfile(stdout);
+    platform::UseBinaryStandardOutput();
+    platform::LockStream(stdout);
     int result = Ini_WriteGeneric(ini, WriteStreamLine, stdout);
     // What stays in the stream's buffer until now could still fail to go
     // out; a full disk must not be reported as success.
     errno = 0;
     if (result >= 0 && std::fflush(stdout) != 0)
         result = toolbox::FileErrorCode(errno, IniError_FileIOError);
-    funlockfile(stdout);
+    platform::UnlockStream(stdout);
     return result;
 }
 
