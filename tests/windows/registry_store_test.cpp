@@ -185,10 +185,9 @@ TEST_F(RegistryStore, AFailedChangeStopsTheWriteAndTheNextWriteIsWhole) {
 // UTF-16 units: the buffers are sized in bytes.  A backslash byte that ends
 // a double-byte character is no separator.
 TEST_F(RegistryStore, DoubleByteNamesComeBackWhole) {
-    if (!DoubleByteCodePage())
-        GTEST_SKIP() << "the process's ANSI code page is not a double-byte one";
-    // U+30BD in code page 932 is 0x83 0x5C, its second byte a backslash; the
-    // other double-byte code pages read the pair as some character too.
+    if (GetACP() != 932)
+        GTEST_SKIP() << "the process's ANSI code page is not 932";
+    // U+30BD in code page 932 is 0x83 0x5C, its second byte a backslash.
     std::string name;
     for (int i = 0; i < 100; ++i)
         name += "\x83\x5C";
