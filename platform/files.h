@@ -113,9 +113,10 @@ int ReadFile(int descriptor, void *buffer, std::size_t size, std::size_t *got);
 // errno.
 int CloseReadFile(int descriptor);
 
-// Makes a folder with the permission bits (less the umask).  0, or an
-// errno: EEXIST when something already has the name.
-int MakeFolder(const char *path, mode_t permissions);
+// The key store's folder calls, which only a system whose key store lives
+// in files has.  Makes a folder with the permission bits (less the umask).
+// 0, or an errno: EEXIST when something already has the name.
+int MakeFolder(const char *path, unsigned permissions);
 // Whether the process may reach the path, links followed, in the way `mode`
 // asks (F_OK, or R_OK and W_OK, as access() takes them).  0, or the errno of
 // the refusal: ENOENT or ENOTDIR when nothing is there.

@@ -187,7 +187,7 @@ int SyncDirectoryOf(const char *path) {
     return error;
 }
 
-int MakeFolder(const char *path, mode_t permissions) {
+int MakeFolder(const char *path, unsigned permissions) {
     if (int error = g_calls.Pass("MakeFolder mkdir"))
         return error;
     return mkdir(path, permissions) == 0 ? 0 : errno;
