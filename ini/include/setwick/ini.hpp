@@ -80,7 +80,9 @@
 #include <stdlib.h>
 #endif
 
-#if __has_include(<unistd.h>)
+// access(2) takes the path's own bytes; on Windows (MinGW has the header too)
+// paths are wide, and the checks are left out.
+#if !defined(_WIN32) && __has_include(<unistd.h>)
 #include <unistd.h>
 #define SETWICK_INI_ACCESS_CHECKS 1
 #else
