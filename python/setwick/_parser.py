@@ -286,12 +286,16 @@ class ConfigParser(MutableMapping):
             return [(name, self[name]) for name in self]
         if not self._is_default(section) and not self.has_section(section):
             raise NoSectionError(section)
+        # configparser's order: the defaults, then the section's own others;
+        # vars only change values.
+        options = dict.fromkeys(self.defaults())
+        options.update(dict.fromkeys(self._own_values(section)))
         values = _Values(self, section, vars)
         if raw:
-            return [(option, values[option]) for option in values]
+            return [(option, values[option]) for option in options]
         return [
             (option, self._interpolation.before_get(self, section, option, values[option], values))
-            for option in values
+            for option in options
         ]
 
     def set(self, section: str, option: str, value: Optional[str] = None) -> None:
