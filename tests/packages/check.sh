@@ -36,5 +36,6 @@ for deb in "${debs[@]}"; do dpkg-deb --extract "$deb" "$root"; done
 printf '[s]\r\nt = 1\r\n' >"$root/probe.ini"
 "$root/usr/bin/setwick-ini" set "$root/probe.ini" s t 2
 [[ $("$root/usr/bin/setwick-ini" get "$root/probe.ini" s t) == 2 ]] || { echo "packaged setwick-ini failed" >&2; exit 1; }
+"$here/python_package.sh" "$root"
 "$here/../e2e/setwick_e2e.sh" desktop_entry "$root/usr" "$root/usr/share/setwick/Setwick.ui" "$folder/screenshots"
 echo "packages checked: ${debs[*]##*/}"
