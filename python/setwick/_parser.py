@@ -53,11 +53,13 @@ class _Values(Mapping):
         self._parser = parser
         self._section = section
         self._vars = {parser.optionxform(str(k)): str(v) for k, v in (vars or {}).items()}
+        self.section_seen = False  # a value of the section's own was found
 
     def __getitem__(self, option: str) -> str:
         if option in self._vars:
             return self._vars[option]
         value = self._parser._own_value(self._section, option)
+        self.section_seen = self.section_seen or value is not None
         if value is None and self._section != self._parser.default_section:
             value = self._parser._own_value(self._parser.default_section, option)
         if value is None:
@@ -208,12 +210,9 @@ class ConfigParser(MutableMapping):
         option = self.optionxform(option)
         if not section or self._is_default(section):
             return self._own_value(self.default_section, option) is not None
-        if not self.has_section(section):
-            return False
-        return (
-            self._own_value(section, option) is not None
-            or self._own_value(self.default_section, option) is not None
-        )
+        if self._own_value(section, option) is not None:
+            return True
+        return self.has_section(section) and self._own_value(self.default_section, option) is not None
 
     def remove_option(self, section: str, option: str) -> bool:
         if not section or self._is_default(section):
@@ -234,18 +233,19 @@ class ConfigParser(MutableMapping):
         self, section: str, option: str, *, raw: bool = False, vars: Optional[Mapping[str, Any]] = None,
         fallback: Any = _UNSET,
     ) -> Any:
-        if not self._is_default(section) and not self.has_section(section):
-            if fallback is _UNSET:
-                raise NoSectionError(section)
-            return fallback
         values = _Values(self, section, vars)
         option = self.optionxform(option)
         try:
             value = values[option]
         except KeyError:
-            if fallback is _UNSET:
-                raise NoOptionError(option, section) from None
-            return fallback
+            value = None
+        # A value of the section's own proves that the section exists.
+        if value is None or not (values.section_seen or self._is_default(section) or self._ini.has_section(section)):
+            if fallback is not _UNSET:
+                return fallback
+            if not self._is_default(section) and not self.has_section(section):
+                raise NoSectionError(section)
+            raise NoOptionError(option, section)
         if raw:
             return value
         return self._interpolation.before_get(self, section, option, value, values)
