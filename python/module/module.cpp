@@ -267,13 +267,14 @@ void PutString(IniObject &self, Name section, Name tag, Name value, bool raw, st
     }));
 }
 
+// The texts are borrowed from the object, and turned into Python objects
+// while its lock is still held.
 py::object GetString(IniObject &self, Name section, Name tag, const Default &fallback, bool raw) {
     std::string s = BytesOf(section, "section"), t = BytesOf(tag, "tag");
     return self.With([&](IniFile ini) -> py::object {
-        char *text = nullptr;
-        int found = Checked(raw ? Ini_GetRawStringCopy(ini, s.c_str(), t.c_str(), &text)
-                                : Ini_GetStringCopy(ini, s.c_str(), t.c_str(), &text));
-        Block<char> owned(text);
+        const char *text = nullptr;
+        int found = Checked(raw ? Ini_GetPointerToRawString(ini, s.c_str(), t.c_str(), &text)
+                                : Ini_GetPointerToString(ini, s.c_str(), t.c_str(), &text));
         return TextOrDefault(self, found, text, fallback);
     });
 }
