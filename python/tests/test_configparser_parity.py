@@ -202,3 +202,16 @@ def test_other_tokens_and_unsupported_options():
         setwick.ConfigParser(delimiters=("=", "-"))
     with pytest.raises(ValueError):
         setwick.ConfigParser().set("DEFAULT", "v", "two\nlines")
+
+
+def test_files_in_another_encoding_and_saving(tmp_path):
+    path = tmp_path / "latin.ini"
+    path.write_bytes("[s]\nname = café\n".encode("latin-1"))
+    parser = setwick.ConfigParser()
+    assert parser.read(path, encoding="latin-1") == [str(path)]
+    assert parser["s"]["name"] == "café"
+    with pytest.raises(ValueError):
+        parser.save()
+    parser.write_file(tmp_path / "out.ini")
+    assert (tmp_path / "out.ini").read_bytes() == "[s]\r\nname = café\r\n\r\n".encode("utf-8")
+    assert parser.ini.get_raw("s", "name") == "café"
