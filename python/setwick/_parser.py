@@ -397,7 +397,7 @@ class ConfigParser(MutableMapping):
             if self._strict:
                 self._refuse_duplicates(fresh, source)
             if not self._ini.sections():
-                self._ini, fresh = fresh, self._ini
+                self._ini = fresh
                 self._path = path
                 return
             for position in itertools.count(1):
@@ -409,8 +409,10 @@ class ConfigParser(MutableMapping):
                 for item in range(1, count + 1):
                     tag, value, _, quoted = fresh.item_at(position, item)
                     self._ini.put_raw(section, tag, value, quoted=quoted)
-        finally:
+        except BaseException:
             fresh.close()
+            raise
+        fresh.close()
 
     def _refuse_duplicates(self, fresh: IniFile, source: str) -> None:
         seen_sections: set = set()
