@@ -44,6 +44,22 @@ def _one_token(given: Iterable[str], default: Tuple[str, ...], chosen: str, what
     raise ValueError(f"setwick.ConfigParser takes one {what}, not {tokens!r}")
 
 
+def _walk(ini: IniFile) -> Iterator[Tuple[str, int, List[Tuple[str, str, int, bool]]]]:
+    """Each section of the object by position, namesakes too: its name, its
+    line and its items (tag, stored value, line, quoted)."""
+    for position in itertools.count(1):
+        section = ini.section_at(position)
+        if section is None:
+            return
+        items = []
+        for index in itertools.count(1):
+            item = ini.item_at(position, index)
+            if item is None:
+                break
+            items.append(item)
+        yield section[0], section[1], items
+
+
 class _Values(Mapping):
     """The values an option of a section can see, looked up when asked:
     the caller's vars, then the section's own options, then the defaults.
@@ -117,7 +133,9 @@ class ConfigParser(MutableMapping):
         self._proxies: Dict[str, SectionProxy] = {}
         self._path: Optional[_Path] = None
         self._ini = self._new_object()
-        self._converters = ConverterMapping(self)
+        # configparser's hints ask for its own parser; a ConverterMapping
+        # needs no more than the getters, which this class has.
+        self._converters = ConverterMapping(self)  # type: ignore[arg-type]
         if converters is not _UNSET:
             self._converters.update(converters)
         if defaults:
@@ -204,7 +222,9 @@ class ConfigParser(MutableMapping):
     def options(self, section: str) -> List[str]:
         if not self.has_section(section):
             raise NoSectionError(section)
-        return list({**self._own_values(section), **dict.fromkeys(self.defaults())})
+        options: Dict[str, None] = dict.fromkeys(self._own_values(section))
+        options.update(dict.fromkeys(self.defaults()))
+        return list(options)
 
     def has_option(self, section: Optional[str], option: str) -> bool:
         option = self.optionxform(option)
@@ -288,7 +308,7 @@ class ConfigParser(MutableMapping):
             raise NoSectionError(section)
         # configparser's order: the defaults, then the section's own others;
         # vars only change values.
-        options = dict.fromkeys(self.defaults())
+        options: Dict[str, None] = dict.fromkeys(self.defaults())
         options.update(dict.fromkeys(self._own_values(section)))
         values = _Values(self, section, vars)
         if raw:
@@ -400,14 +420,9 @@ class ConfigParser(MutableMapping):
                 self._ini = fresh
                 self._path = path
                 return
-            for position in itertools.count(1):
-                found = fresh.section_at(position)
-                if found is None:
-                    break
-                section, _, count = found
+            for section, _, items in _walk(fresh):
                 self._ini.add_section(section)
-                for item in range(1, count + 1):
-                    tag, value, _, quoted = fresh.item_at(position, item)
+                for tag, value, _, quoted in items:
                     self._ini.put_raw(section, tag, value, quoted=quoted)
         except BaseException:
             fresh.close()
@@ -416,17 +431,12 @@ class ConfigParser(MutableMapping):
 
     def _refuse_duplicates(self, fresh: IniFile, source: str) -> None:
         seen_sections: set = set()
-        for position in itertools.count(1):
-            found = fresh.section_at(position)
-            if found is None:
-                return
-            section, line, count = found
+        for section, line, items in _walk(fresh):
             if section.casefold() in seen_sections:
                 raise DuplicateSectionError(section, source, line)
             seen_sections.add(section.casefold())
             seen_options: set = set()
-            for item in range(1, count + 1):
-                tag, _, item_line, _ = fresh.item_at(position, item)
+            for tag, _, item_line, _ in items:
                 option = self.optionxform(tag)
                 if self._hidden(tag):
                     continue
