@@ -95,6 +95,20 @@ class _Values(Mapping):
         return len(self._keys())
 
 
+class _SectionProxy(SectionProxy):
+    """configparser's view of a section, with one lookup per item read where
+    configparser's asks first whether the option is there."""
+
+    def __getitem__(self, key: str) -> str:
+        value = self.parser.get(self.name, key, fallback=_UNSET_ITEM)
+        if value is _UNSET_ITEM:
+            raise KeyError(key)
+        return value
+
+
+_UNSET_ITEM: Any = object()
+
+
 class ConfigParser(MutableMapping):
     """configparser.ConfigParser's interface over a setwick IniFile.
 
@@ -467,7 +481,7 @@ class ConfigParser(MutableMapping):
         if not self._is_default(key) and not self.has_section(key):
             raise KeyError(key)
         if key not in self._proxies:
-            self._proxies[key] = SectionProxy(self, key)  # type: ignore[arg-type]
+            self._proxies[key] = _SectionProxy(self, key)  # type: ignore[arg-type]
         return self._proxies[key]
 
     def __setitem__(self, key: str, value: Mapping[str, Any]) -> None:
