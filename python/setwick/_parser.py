@@ -68,7 +68,7 @@ class _Values(Mapping):
     def __init__(self, parser: "ConfigParser", section: str, vars: Optional[Mapping[str, Any]]) -> None:
         self._parser = parser
         self._section = section
-        self._vars = {parser.optionxform(str(k)): str(v) for k, v in (vars or {}).items()}
+        self._vars = {parser.optionxform(str(k)): str(v) for k, v in vars.items()} if vars else {}
         self.section_seen = False  # a value of the section's own was found
 
     def __getitem__(self, option: str) -> str:
@@ -193,6 +193,8 @@ class ConfigParser(MutableMapping):
         """The value without an inline comment, when the parser was given
         inline comment prefixes: as configparser, a prefix counts at the
         start or after white space."""
+        if not self._inline_prefixes:
+            return value
         for index, char in enumerate(value):
             if (index == 0 or value[index - 1].isspace()) and value.startswith(self._inline_prefixes, index):
                 return value[:index].strip()
