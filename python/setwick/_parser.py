@@ -112,8 +112,8 @@ _UNSET_ITEM: Any = object()
 class ConfigParser(MutableMapping):
     """configparser.ConfigParser's interface over a setwick IniFile.
 
-    The file is read and written by the Setwick library: comments and
-    blank lines survive, write_file() and save() replace the file safely.
+    The file is read and written by the Setwick library: comments
+    survive, write_file() and save() replace the file safely.
     ``ini`` is the IniFile underneath, for typed access."""
 
     BOOLEAN_STATES = configparser.ConfigParser.BOOLEAN_STATES
