@@ -170,7 +170,7 @@ def test_the_documented_differences(text, section, option, ours_value, theirs_va
     assert theirs.get(section, option, fallback=None) == theirs_value
 
 
-def test_comments_and_layout_survive_a_write(tmp_path):
+def test_comments_survive_a_save(tmp_path):
     text = "; settings of the program\n\n[window]\n; where it was\nleft = 40\ntop = 30\n"
     path = tmp_path / "app.ini"
     path.write_text(text)
