@@ -21,7 +21,7 @@ namespace setwick::python {
 
 namespace {
 
-using Name = py::handle; // str or bytes, converted by BytesOf
+using Name = TextArgument; // converted by BytesOf
 using Default = py::object;
 
 // A text, or None when the library found nothing.
@@ -52,19 +52,19 @@ std::string ExactText(double value) {
     return std::string(text, error == std::errc() ? end : text);
 }
 
-void ReadFile(IniObject &self, const py::object &path) {
+void ReadFile(IniObject &self, const PathArgument &path) {
     std::string file = BytesOf(path, "path");
     int result = self.WithoutInterpreter([&](IniFile ini) { return Ini_ReadFromFile(ini, file.c_str()); });
     Checked(result, FileUse::Reading, file);
 }
 
-void WriteFile(IniObject &self, const py::object &path) {
+void WriteFile(IniObject &self, const PathArgument &path) {
     std::string file = BytesOf(path, "path");
     int result = self.WithoutInterpreter([&](IniFile ini) { return Ini_WriteToFile(ini, file.c_str()); });
     Checked(result, FileUse::Writing, file);
 }
 
-void ReadString(IniObject &self, const py::object &text) {
+void ReadString(IniObject &self, const TextArgument &text) {
     std::string bytes = BytesOf(text, "text");
     Checked(self.WithoutInterpreter([&](IniFile ini) { return ReadText(ini, bytes); }));
 }
@@ -149,21 +149,26 @@ bool AddSection(IniObject &self, Name section) {
     });
 }
 
-void SetTokens(IniObject &self, const py::object &sectionStart, const py::object &sectionEnd,
-               const py::object &separator, const py::object &commentMarker) {
-    auto character = [](const py::object &token, const char *what) {
-        if (token.is_none())
+using OptionalText = std::optional<TextArgument>;
+
+// The bytes of a text argument, or nothing for None.
+std::optional<std::string> BytesOrNothing(const OptionalText &text, const char *what) {
+    return text ? std::optional<std::string>(BytesOf(*text, what)) : std::nullopt;
+}
+
+void SetTokens(IniObject &self, const OptionalText &sectionStart, const OptionalText &sectionEnd,
+               const OptionalText &separator, const OptionalText &commentMarker) {
+    auto character = [](const OptionalText &token, const char *what) {
+        std::optional<std::string> text = BytesOrNothing(token, what);
+        if (!text)
             return 0;
-        std::string text = BytesOf(token, what);
-        if (text.size() != 1)
+        if (text->size() != 1)
             throw py::value_error(std::string(what) + " must be one character");
-        return static_cast<int>(static_cast<unsigned char>(text[0]));
-    };
-    auto text = [](const py::object &token, const char *what) {
-        return token.is_none() ? std::optional<std::string>() : BytesOf(token, what);
+        return static_cast<int>(static_cast<unsigned char>((*text)[0]));
     };
     int start = character(sectionStart, "section_start"), end = character(sectionEnd, "section_end");
-    std::optional<std::string> sep = text(separator, "separator"), marker = text(commentMarker, "comment_marker");
+    std::optional<std::string> sep = BytesOrNothing(separator, "separator"),
+                               marker = BytesOrNothing(commentMarker, "comment_marker");
     self.With([&](IniFile ini) {
         return Checked(
             Ini_SetTokens(ini, start, end, sep ? sep->c_str() : nullptr, marker ? marker->c_str() : nullptr));
@@ -289,13 +294,10 @@ py::object Unescape(Name stored, bool asBytes) {
 
 // Both objects are locked, the one at the lower address first, so that two
 // threads copying in opposite directions cannot wait for each other.
-void CopySection(IniObject &source, const py::object &section, IniObject &destination, const py::object &newSection,
+void CopySection(IniObject &source, const OptionalText &section, IniObject &destination, const OptionalText &newSection,
                  bool overwrite) {
-    std::optional<std::string> from, to;
-    if (!section.is_none())
-        from = BytesOf(section, "section");
-    if (!newSection.is_none())
-        to = BytesOf(newSection, "new_section");
+    std::optional<std::string> from = BytesOrNothing(section, "section"),
+                               to = BytesOrNothing(newSection, "new_section");
     if (to && !from)
         throw py::value_error("new_section needs a section to copy");
     auto copy = [&](IniFile sourceIni, IniFile destinationIni) {
