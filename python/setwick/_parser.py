@@ -206,9 +206,11 @@ class ConfigParser(MutableMapping):
     # ----- sections -----
 
     def defaults(self) -> Dict[str, str]:
+        """The options of the default section and their raw values."""
         return self._own_values(self.default_section)
 
     def sections(self) -> List[str]:
+        """The section names in file order, the default section left out."""
         names: Dict[str, str] = {}
         fold = self.default_section.casefold()
         for name in self._ini.sections():
@@ -217,6 +219,7 @@ class ConfigParser(MutableMapping):
         return list(names.values())
 
     def add_section(self, section: str) -> None:
+        """Makes an empty section; DuplicateSectionError when it exists."""
         if self._is_default(section):
             raise ValueError(f"Invalid section name: {section!r}")
         self._validate_value_types(section=section)
@@ -227,6 +230,7 @@ class ConfigParser(MutableMapping):
         return not self._is_default(section) and self._ini.has_section(section)
 
     def remove_section(self, section: str) -> bool:
+        """Removes the section with its options; False when there is none."""
         if self._is_default(section):
             return False
         existed = False
@@ -236,6 +240,7 @@ class ConfigParser(MutableMapping):
         return existed
 
     def options(self, section: str) -> List[str]:
+        """The section's options, then those of the default section."""
         if not self.has_section(section):
             raise NoSectionError(section)
         options: Dict[str, None] = dict.fromkeys(self._own_values(section))
@@ -243,6 +248,7 @@ class ConfigParser(MutableMapping):
         return list(options)
 
     def has_option(self, section: Optional[str], option: str) -> bool:
+        """Whether the section, or the default section, has the option."""
         option = self.optionxform(option)
         if not section or self._is_default(section):
             return self._own_value(self.default_section, option) is not None
@@ -251,6 +257,7 @@ class ConfigParser(MutableMapping):
         return self.has_section(section) and self._own_value(self.default_section, option) is not None
 
     def remove_option(self, section: str, option: str) -> bool:
+        """Removes the option; False when it was not there."""
         if not section or self._is_default(section):
             section = self.default_section
         elif not self.has_section(section):
@@ -269,6 +276,9 @@ class ConfigParser(MutableMapping):
         self, section: str, option: str, *, raw: bool = False, vars: Optional[Mapping[str, Any]] = None,
         fallback: Any = _UNSET,
     ) -> Any:
+        """The option's value, interpolated unless raw; fallback, when given,
+        for a missing section or option, else NoSectionError or
+        NoOptionError."""
         values = _Values(self, section, vars)
         option = self.optionxform(option)
         try:
@@ -335,6 +345,7 @@ class ConfigParser(MutableMapping):
         ]
 
     def set(self, section: str, option: str, value: Optional[str] = None) -> None:
+        """Sets the option to a text (one line) in an existing section."""
         self._validate_value_types(option=option, value=value)
         if value is None:
             raise ValueError("setwick.ConfigParser: the format keeps no option without a value")
@@ -392,11 +403,13 @@ class ConfigParser(MutableMapping):
                 self.read_string(text.read(), os.fsdecode(filename))
 
     def read_file(self, f: Iterable[str], source: Optional[str] = None) -> None:
+        """Reads the lines of an open text file (or any iterable of lines)."""
         if source is None:
             source = getattr(f, "name", "<???>")
         self.read_string("".join(f), source)
 
     def read_string(self, string: str, source: str = "<string>") -> None:
+        """Reads an INI text."""
         fresh = self._new_object()
         try:
             fresh.read_string(string)
@@ -406,6 +419,7 @@ class ConfigParser(MutableMapping):
         self._take(fresh, source, None)
 
     def read_dict(self, dictionary: Mapping[str, Mapping[str, Any]], source: str = "<dict>") -> None:
+        """Takes sections and options from a mapping of mappings."""
         added: set = set()
         for section, keys in dictionary.items():
             section = str(section)
