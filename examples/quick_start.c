@@ -11,7 +11,9 @@ int main(void) {
     const char *path = "quick.ini";
     int width = 800; /* the default, kept when the file has no width */
     int result;
-    IniFile ini = Ini_New(1); /* 1: sections and items kept in name order */
+    /* 0: the file keeps its own order; 1 would sort its sections and items
+       by name, and the saved file would come back reordered. */
+    IniFile ini = Ini_New(0);
 
     if (!ini)
         return 1; /* out of memory */

@@ -533,6 +533,60 @@ TEST(Errors, CarryTheLibrarysCodesAndMessages) {
     EXPECT_FALSE(ec);
 }
 
+// A file error says the system's reason, found from the path after the
+// fact; the codes stay the library's.
+TEST(Errors, FileErrorsSayTheSystemsReason) {
+    ScratchDirectory scratch;
+    WriteWholeFile(scratch.At("plain.ini"), "[s]\nk = 1\n");
+    ASSERT_TRUE(std::filesystem::create_directory(scratch.At("folder.ini")));
+    const std::string d = scratch.Path();
+    const struct {
+        const char *name;
+        bool write;
+        std::string path;
+        int code;
+        std::string reason;
+    } cases[] = {
+        {"read_missing_file", false, d + "/missing.ini", IniError_FileNotOpenedForReading, "no such file"},
+        {"read_in_missing_folder", false, d + "/x/y/app.ini", IniError_FileNotOpenedForReading,
+         "no such folder: " + d + "/x/y"},
+        {"read_through_a_file", false, d + "/plain.ini/app.ini", IniError_FileNotOpenedForReading,
+         "not a folder: " + d + "/plain.ini"},
+        {"read_a_folder", false, d + "/folder.ini", IniError_ErrorReadingFromFile, "a folder, not a file"},
+        {"write_in_missing_folder", true, d + "/x/app.ini", IniError_AccessDenied, "no such folder: " + d + "/x"},
+        {"write_through_a_file", true, d + "/plain.ini/x/app.ini", IniError_FileStatusUnavailable,
+         "not a folder: " + d + "/plain.ini"},
+        {"write_onto_a_folder", true, d + "/folder.ini", IniError_AccessDenied, "a folder, not a file"},
+        {"write_onto_a_device", true, "/dev/null", IniError_AccessDenied, "not a regular file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini;
+        ini.put("s", "k", 1);
+        std::error_code ec;
+        c.write ? ini.write_file(c.path, ec) : ini.read_file(c.path, ec);
+        EXPECT_EQ(ec.value(), c.code) << ec.message();
+        EXPECT_EQ(setwick::file_failure_reason(c.path, ec.value()), c.reason);
+        try {
+            c.write ? ini.write_file(c.path) : ini.read_file(c.path);
+            ADD_FAILURE() << "no exception";
+        } catch (const setwick::error &e) {
+            EXPECT_EQ(e.code().value(), c.code);
+            EXPECT_EQ(std::string(e.what()), std::string("setwick::IniFile::") +
+                                                 (c.write ? "write_file " : "read_file ") + c.path + ": " +
+                                                 Ini_GetErrorString(c.code) + " (" + c.reason + ")");
+        }
+    }
+    // Nothing to say: a file that reads and writes, a code not about files.
+    EXPECT_EQ(setwick::file_failure_reason(d + "/plain.ini", IniError_AccessDenied), "");
+    EXPECT_EQ(setwick::file_failure_reason(d + "/plain.ini", IniError_FileNotOpenedForReading), "");
+    EXPECT_EQ(setwick::file_failure_reason(d + "/missing.ini", IniError_OutOfMemory), "");
+    EXPECT_EQ(setwick::file_failure_reason(d + "/missing.ini", IniError_DiskFull), "");
+    // An error made without a reason reads as the system_error's own.
+    EXPECT_EQ(std::string(setwick::error(IniError_NotFound, "where").what()),
+              std::string("where: ") + Ini_GetErrorString(IniError_NotFound));
+}
+
 TEST(Errors, OptionSettersReportRangesAndPreviousSettings) {
     IniFile ini;
     std::error_code ec;

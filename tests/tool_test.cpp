@@ -170,7 +170,7 @@ const Case kCases[] = {
     {.name = "get_missing_file",
      .args = {"get", "{F}", "s", "k"},
      .status = 3,
-     .err = "setwick-ini: {F}: Could Not Open File For Reading\n"},
+     .err = "setwick-ini: {F}: Could Not Open File For Reading (no such file)\n"},
     {.name = "get_from_standard_input",
      .args = {"get", "-", "s", "k"},
      .input = "[s]\r\nk = \"piped\"\r\n",
@@ -362,7 +362,7 @@ const Case kCases[] = {
     {.name = "set_in_a_missing_folder",
      .args = {"set", "{D}/missing/f.ini", "s", "k", "v"},
      .status = 3,
-     .err = "setwick-ini: {D}/missing/f.ini: Access denied\n"},
+     .err = "setwick-ini: {D}/missing/f.ini: Access denied (no such folder: {D}/missing)\n"},
 
     // del
     {.name = "del_item_with_its_comment",
@@ -413,7 +413,11 @@ const Case kCases[] = {
     {.name = "dump_sh",
      .args = {"dump", "--format", "sh", "{F}"},
      .before = "[my-app.cfg]\n1st key = it's \"here\"\nk = first\nk = second\n[2nd]\nGröße = a\\nb\n",
-     .out = "my_app_cfg_1st_key='it'\\''s \"here\"'\nmy_app_cfg_k='first'\n_2nd_Gr____e='a\nb'\n"},
+     .out = "ini_my_app_cfg_1st_key='it'\\''s \"here\"'\nini_my_app_cfg_k='first'\nini_2nd_Gr____e='a\nb'\n"},
+    {.name = "dump_sh_prefix",
+     .args = {"dump", "--format", "sh", "--prefix", "app2_", "{F}"},
+     .before = "[LD]\nPRELOAD = x\n",
+     .out = "app2_LD_PRELOAD='x'\n"},
     {.name = "dump_json",
      .args = {"dump", "--format", "json", "{F}"},
      .before = "[A]\nx = \"1\"\nx = \"tab\\there\"\n[Empty]\n[A]\ny = Grüße \\\\ 世界\n",
@@ -468,7 +472,7 @@ const Case kCases[] = {
      .args = {"merge", "{F}", "{S}"},
      .before = "[s]\nk = 1\n",
      .status = 3,
-     .err = "setwick-ini: {S}: Could Not Open File For Reading\n"},
+     .err = "setwick-ini: {S}: Could Not Open File For Reading (no such file)\n"},
 
     // fmt
     {.name = "fmt_lays_out_the_text",
@@ -486,7 +490,7 @@ const Case kCases[] = {
     {.name = "fmt_missing_file",
      .args = {"fmt", "{F}"},
      .status = 3,
-     .err = "setwick-ini: {F}: Could Not Open File For Reading\n"},
+     .err = "setwick-ini: {F}: Could Not Open File For Reading (no such file)\n"},
 
     // check
     {.name = "check_clean_file", .args = {"check", "{F}"}, .before = kSettings},
@@ -626,6 +630,25 @@ const Case kCases[] = {
      .args = {"dump", "{F}", "--format"},
      .status = 2,
      .err = "setwick-ini: --format needs FORMAT\nTry 'setwick-ini dump --help'.\n"},
+    {.name = "usage_prefix_upper_case",
+     .args = {"dump", "--format", "sh", "--prefix", "LD_", "{F}"},
+     .status = 2,
+     .err = "setwick-ini: --prefix: 'LD_' must be lower-case letters, digits and _, start with a letter and end with "
+            "_\nTry 'setwick-ini dump --help'.\n"},
+    {.name = "usage_prefix_empty",
+     .args = {"dump", "--format", "sh", "--prefix=", "{F}"},
+     .status = 2,
+     .err = "setwick-ini: --prefix: '' must be lower-case letters, digits and _, start with a letter and end with "
+            "_\nTry 'setwick-ini dump --help'.\n"},
+    {.name = "usage_prefix_without_underscore",
+     .args = {"dump", "--format", "sh", "--prefix", "auto", "{F}"},
+     .status = 2,
+     .err = "setwick-ini: --prefix: 'auto' must be lower-case letters, digits and _, start with a letter and end "
+            "with _\nTry 'setwick-ini dump --help'.\n"},
+    {.name = "usage_prefix_of_another_format",
+     .args = {"dump", "--prefix", "app_", "{F}"},
+     .status = 2,
+     .err = "setwick-ini: --prefix applies to --format sh only\nTry 'setwick-ini dump --help'.\n"},
     {.name = "usage_registry_fmt",
      .args = {"fmt", "--registry", "user\\k"},
      .status = 2,
@@ -744,7 +767,7 @@ TEST(Tool, AChangeReplacesTheFileSafely) {
 }
 
 // Without the right to write, a change fails with the library's text and the
-// file stays; reading still works.
+// system's reason; the file stays; reading still works.
 TEST(Tool, AReadOnlyFile) {
     ScratchDirectory scratch;
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
@@ -757,7 +780,7 @@ TEST(Tool, AReadOnlyFile) {
     if (set.status == 126 || set.status == 127 || set.err.find("setpriv") != std::string::npos)
         GTEST_SKIP() << "cannot run the tool as nobody here: " << set.err;
     EXPECT_EQ(set.status, 3);
-    EXPECT_EQ(set.err, "setwick-ini: {F}: Access denied\n");
+    EXPECT_EQ(set.err, "setwick-ini: {F}: Access denied (permission denied)\n");
     EXPECT_EQ(ReadWholeFile(file), "[s]\nk = 1\n");
     Outcome get = RunTool(scratch, {.args = {"get", "{F}", "s", "k"}, .unprivileged = true});
     EXPECT_EQ(get.status, 0) << get.err;
@@ -772,7 +795,7 @@ TEST(Tool, AFolderInPlaceOfTheFile) {
         SCOPED_TRACE(args[0]);
         Outcome run = RunTool(scratch, {.args = args});
         EXPECT_EQ(run.status, 3);
-        EXPECT_EQ(run.err, "setwick-ini: {F}: Error Reading From File\n");
+        EXPECT_EQ(run.err, "setwick-ini: {F}: Error Reading From File (a folder, not a file)\n");
     }
     EXPECT_TRUE(std::filesystem::is_directory(scratch.At("f.ini")));
 }
@@ -841,6 +864,46 @@ TEST(Tool, KeyStore) {
         EXPECT_EQ(run({"get", std::string(root) + "\\Software\\App", "Window", "width"}).status, 3) << root;
 }
 
+// What `eval "$(setwick-ini dump --format sh FILE)"` does in bash to a file
+// that names the variables bash and the dynamic loader act on, and
+// read-only ones: the script goes on, those variables keep their values, and
+// every new variable is the prefix's.
+TEST(Tool, ShellDumpSetsOnlyItsOwnVariables) {
+    ScratchDirectory scratch;
+    WriteWholeFile(scratch.At("f.ini"), "[PROMPT]\nCOMMAND = touch {D}/leaked\n"
+                                        "[LD]\nPRELOAD = /nonexistent/evil.so\nLIBRARY_PATH = /nonexistent\n"
+                                        "[BASH]\nENV = /nonexistent/env\nVERSINFO = 1\nARGV = 2\n"
+                                        "[PATH]\nSEP = /nonexistent\n[IFS]\nx=1\n[HOME]\nDIR=x\n[PS]\n4=$(id)\n");
+    Outcome dump = RunTool(scratch, {.args = {"dump", "--format", "sh", "{F}"}});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    WriteWholeFile(scratch.At("dump.sh"), Replaced(dump.out, "{D}", scratch.Path()));
+    const std::string watched = "PROMPT_COMMAND LD_PRELOAD LD_LIBRARY_PATH BASH_ENV BASH_VERSINFO BASH_ARGV PATH "
+                                "IFS HOME PS4";
+    const std::string script =
+        "names=$(compgen -v | sort); before=$(declare -p " + watched +
+        " 2>/dev/null)\n"
+        "eval \"$(cat \"$1\")\"\n"
+        "[ \"$before\" = \"$(declare -p " +
+        watched +
+        " 2>/dev/null)\" ] || echo changed\n"
+        "comm -13 <(echo \"$names\") <(compgen -v | grep -vx 'names\\|before\\|PIPESTATUS' | sort)\n"
+        "echo \"done $ini_PROMPT_COMMAND|$ini_LD_PRELOAD|$ini_BASH_VERSINFO|$ini_PS_4\"\n";
+    WriteWholeFile(scratch.At("check.sh"), script);
+    std::string command = "bash " + scratch.At("check.sh") + " " + scratch.At("dump.sh");
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char block[256];
+    for (std::size_t count; (count = fread(block, 1, sizeof block, pipe)) > 0;)
+        out.append(block, count);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(Replaced(out, scratch.Path(), "{D}"),
+              "ini_BASH_ARGV\nini_BASH_ENV\nini_BASH_VERSINFO\nini_HOME_DIR\nini_IFS_x\nini_LD_LIBRARY_PATH\n"
+              "ini_LD_PRELOAD\nini_PATH_SEP\nini_PROMPT_COMMAND\nini_PS_4\n"
+              "done touch {D}/leaked|/nonexistent/evil.so|1|$(id)\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch.At("leaked")));
+}
+
 TEST(Tool, HelpAndVersion) {
     ScratchDirectory scratch;
     Outcome help = RunTool(scratch, {.args = {"--help"}});
@@ -854,6 +917,31 @@ TEST(Tool, HelpAndVersion) {
     }
     EXPECT_NE(RunTool(scratch, {.args = {"get", "--help"}}).out.find("bool          get prints 1 or 0"),
               std::string::npos);
+    // -h as --help, before or after the command, and over any other fault of
+    // the command line; after "--" it is an operand.
+    const struct {
+        std::vector<std::string> args;
+        const char *usage;
+    } asked[] = {
+        {{"-h"}, "COMMAND"},
+        {{"-h", "get"}, "get"},
+        {{"get", "-h"}, "get"},
+        {{"--help", "set"}, "set"},
+        {{"dump", "{F}", "-h"}, "dump"},
+        {{"bogus", "-h"}, "COMMAND"},
+        {{"get", "--bogus", "-h", "--type"}, "get"},
+        {{"--registry", "-h", "fmt", "extra", "operands"}, "fmt"},
+    };
+    for (const auto &[args, usage] : asked) {
+        Outcome run = RunTool(scratch, {.args = args});
+        SCOPED_TRACE(args.front() + " " + args.back());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind(std::string("Usage: setwick-ini ") + usage, 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    Outcome operand = RunTool(scratch, {.args = {"set", "{F}", "s", "k", "--", "-h"}});
+    EXPECT_EQ(operand.status, 0) << operand.err;
+    EXPECT_EQ(ReadWholeFile(scratch.At("f.ini")), "[s]\r\nk = \"-h\"\r\n\r\n");
     Outcome version = RunTool(scratch, {.args = {"--version"}});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "setwick-ini (Setwick) " SETWICK_VERSION "\n");

@@ -19,6 +19,20 @@ export PKG_CONFIG_PATH=$pc
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The file names the prefix it was installed for: PREFIX itself, or, for a
+# package unpacked into a scratch root, the prefix below that root, which
+# pkg-config is then told to put its paths under.
+installed=$(pkg-config --variable=prefix setwick-ini)
+if [[ $installed != "$prefix" ]]; then
+    [[ $installed == /* && $prefix == *"$installed" ]] ||
+        { echo "setwick-ini.pc names the prefix $installed, not $prefix"; exit 1; }
+    export PKG_CONFIG_SYSROOT_DIR=${prefix%"$installed"}
+fi
+# Plain paths, as a user reads them: no "..", no "//", no "/./".
+words=$(pkg-config --cflags --libs setwick-ini)
+[[ $words != *..* && $words != *//* && $words != */./* ]] ||
+    { echo "pkg-config gives paths that are not plain: $words"; exit 1; }
+
 # A sanitizer build of the library needs its runtime in every program that
 # links it; that is the only flag added to what pkg-config says.
 extra=${CONSUMER_FLAGS:-}
@@ -50,9 +64,12 @@ LD_LIBRARY_PATH=$libdir "$work/shared-cpp"
 # Static: a copy of the prefix without the shared library, so that
 # -lsetwick-ini can only mean the archive, and pkg-config --static must name
 # everything the archive needs.
+# Its pkg-config file is moved with it, as a user would move one.
 cp -a "$prefix" "$work/static-prefix"
 rm -f "$work/static-prefix"/${libdir#"$prefix"/}/libsetwick-ini.so*
 PKG_CONFIG_PATH=$work/static-prefix/${pc#"$prefix"/}
+sed -i "s|^prefix=.*|prefix=$work/static-prefix|" "$PKG_CONFIG_PATH/setwick-ini.pc"
+unset PKG_CONFIG_SYSROOT_DIR
 cc -std=c11 -pedantic-errors -Wall -Werror "$source/consumer.c" -o "$work/static" \
    $(pkg-config --static --cflags --libs setwick-ini) $extra
 "$work/static"

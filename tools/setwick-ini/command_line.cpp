@@ -50,9 +50,12 @@ const CommandInfo kCommands[] = {
      "Prints every item, values decoded unless --raw is given:\n"
      "  ini    the text in the library's layout (values as stored)\n"
      "  lines  \"[section] tag = value\", one item a line\n"
-     "  sh     section_tag='value' lines for eval: every byte outside [A-Za-z0-9_]\n"
-     "         of a name becomes _, a name that starts with a digit gets a leading _;\n"
-     "         only the item a get finds is printed for a section and tag\n"
+     "  sh     ini_section_tag='value' lines for eval: every byte outside\n"
+     "         [A-Za-z0-9_] of a name becomes _; only the item a get finds is\n"
+     "         printed for a section and tag.  Every variable starts with the\n"
+     "         prefix (--prefix, default ini_), so that no file can set one the\n"
+     "         shell or the dynamic loader acts on (PATH, PROMPT_COMMAND,\n"
+     "         LD_PRELOAD, BASH_ENV...) or a read-only one\n"
      "  json   an array of sections in file order, each with its name, line and\n"
      "         items (tag, value, line, quoted); duplicates are kept\n"},
     {Command::kMerge, "merge", "FILE SOURCE...", 2, -1, "copy the sections of each SOURCE into FILE",
@@ -91,6 +94,19 @@ ValueType TypeNamed(const std::string &name) {
         if (name == entry.name)
             return entry.type;
     throw UsageError("--type: unknown type '" + name + "' (int, uint, int64, uint64, double, bool or data)");
+}
+
+// The shells and the dynamic loader give meaning to upper-case names (and
+// bash to auto_resume and histchars, which no name made with such a prefix
+// can be, as the part after it always holds a '_').
+std::string ShellPrefixNamed(const std::string &text) {
+    bool valid = text.size() >= 2 && text[0] >= 'a' && text[0] <= 'z' && text.back() == '_';
+    for (char c : text)
+        valid = valid && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    if (!valid)
+        throw UsageError("--prefix: '" + text +
+                         "' must be lower-case letters, digits and _, start with a letter and end with _");
+    return text;
 }
 
 DumpFormat FormatNamed(const std::string &name) {
@@ -132,6 +148,8 @@ const OptionInfo kOptions[] = {
      [](Options &o, const std::string &v) { o.defaultValue = v; }},
     {"format", "FORMAT", Bit(Command::kDump), "ini (default), lines, sh or json",
      [](Options &o, const std::string &v) { o.format = FormatNamed(v); }},
+    {"prefix", "P", Bit(Command::kDump), "sh: the variables' prefix, such as app_ (default ini_)",
+     [](Options &o, const std::string &v) { o.shellPrefix = ShellPrefixNamed(v); }},
     {"sorted", nullptr, kWriting | Bit(Command::kDump) | Bit(Command::kSections) | Bit(Command::kTags),
      "sections and items in name order", [](Options &o, const std::string &) { o.sorted = true; }},
     {"max-line", "N", kWriting | Bit(Command::kDump), "split values over N bytes (0 to 1024; 0: never; default 80)",
@@ -208,7 +226,7 @@ std::string ToolHelp() {
     }
     text += "\n";
     text += kExitHelp;
-    text += "\n'setwick-ini COMMAND --help' describes a command and its options.\n";
+    text += "\n'setwick-ini COMMAND --help' (or -h) describes a command and its options.\n";
     return text;
 }
 
@@ -223,7 +241,7 @@ std::string CommandHelp(const CommandInfo &info) {
         line.resize(std::max<std::size_t>(line.size() + 2, 19), ' ');
         text += line + option.help + "\n";
     }
-    text += "  --help           describe this command\n";
+    text += "  -h, --help       describe this command\n";
     if (kValues & Bit(info.command))
         text += std::string("\n") + kTypesHelp;
     if (Bit(info.command) & (kAll & ~(Bit(Command::kFmt) | Bit(Command::kCheck))))
@@ -250,26 +268,40 @@ void CheckCombination(const Options &options) {
         throw UsageError("set takes FILE SECTION TAG VALUE");
     if (options.maxLine && options.command == Command::kDump && options.format != DumpFormat::kIni)
         throw UsageError("--max-line applies to --format ini only");
+    if (options.shellPrefix && options.format != DumpFormat::kSh)
+        throw UsageError("--prefix applies to --format sh only");
 }
 
 } // namespace
 
 namespace {
 
+// -h or --help anywhere before "--" asks for help, also on a command line
+// that is wrong otherwise: the first fault found is said only when no help
+// is asked for.
 Request Parse(int argc, char **argv, const CommandInfo *&command) {
     Options options;
-    bool help = false, version = false, operandsOnly = false;
+    bool help = false, version = false, operandsOnly = false, commandRefused = false;
+    std::optional<Failure> refused;
+    auto refuse = [&refused](std::string message) {
+        if (!refused)
+            refused = UsageError(std::move(message));
+    };
     std::vector<std::pair<const OptionInfo *, std::string>> given;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
+        if (!operandsOnly && argument == "-h") {
+            help = true;
+            continue;
+        }
         if (operandsOnly || argument.rfind("--", 0) != 0) {
-            if (!command) {
-                command = CommandNamed(argument);
-                if (!command)
-                    throw UsageError("unknown command '" + argument + "'");
+            if (command || commandRefused) {
+                options.operands.push_back(argument);
+            } else if ((command = CommandNamed(argument))) {
                 options.command = command->command;
             } else {
-                options.operands.push_back(argument);
+                refuse("unknown command '" + argument + "'");
+                commandRefused = true;
             }
             continue;
         }
@@ -288,21 +320,24 @@ Request Parse(int argc, char **argv, const CommandInfo *&command) {
             continue;
         }
         const OptionInfo *option = OptionNamed(name);
-        if (!option)
-            throw UsageError("unknown option --" + name);
-        if (option->argument && !value) {
-            if (++i == argc)
-                throw UsageError("--" + name + " needs " + option->argument);
-            value = argv[i];
+        if (!option) {
+            refuse("unknown option --" + name);
+        } else if (option->argument && !value && i + 1 == argc) {
+            refuse("--" + name + " needs " + option->argument);
         } else if (!option->argument && value) {
-            throw UsageError("--" + name + " takes no value");
+            refuse("--" + name + " takes no value");
+        } else {
+            if (option->argument && !value)
+                value = argv[++i];
+            given.emplace_back(option, value.value_or(""));
         }
-        given.emplace_back(option, value.value_or(""));
     }
     if (version)
         return {std::nullopt, "setwick-ini (Setwick) " SETWICK_VERSION "\n"};
     if (help)
         return {std::nullopt, command ? CommandHelp(*command) : ToolHelp()};
+    if (refused)
+        throw *refused;
     if (!command)
         throw UsageError("no command given");
     for (const auto &[option, value] : given) {

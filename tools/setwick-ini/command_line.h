@@ -26,6 +26,7 @@ struct Options {
     ValueType type = ValueType::kString;     // --type; kString when not given
     std::optional<std::string> defaultValue; // get: printed when the item is missing
     DumpFormat format = DumpFormat::kIni;
+    std::optional<std::string> shellPrefix; // dump --format sh: "ini_" when not given
     bool sorted = false;
     std::optional<int> maxLine; // the library's own maximum when not given
     bool noQuotes = false;

@@ -79,6 +79,11 @@ int AppendLine(void *text, const char *line) {
     }
 }
 
+// A code met at a place; a file's message says the system's reason too.
+Failure ErrorAt(const Place &place, int code) {
+    return place.kind == Place::kFile ? FileError(place.name, code) : LibraryError(place.name, code);
+}
+
 } // namespace
 
 IniPtr NewObject(const Options &options) {
@@ -131,7 +136,7 @@ Document Load(const Place &place, const Options &options, IfMissing ifMissing) {
     }
     // A missing file or key read as empty is no failure.
     if (result < 0 && document.existed)
-        throw LibraryError(place.name, result);
+        throw ErrorAt(place, result);
     // Sorted from now on: what a change adds goes in name order too.
     if (options.sorted)
         Ini_Sort(document.ini.get());
@@ -162,14 +167,14 @@ void Write(const Document &document, const std::string &text) {
     int result = place.kind == Place::kKeyStore ? Ini_WriteToRegistry(document.ini.get(), place.root, place.key.c_str())
                                                 : Ini_WriteToFile(document.ini.get(), place.name.c_str());
     if (result < 0)
-        throw LibraryError(place.name, result);
+        throw ErrorAt(place, result);
 }
 
 std::string ReadBytes(const std::string &path) {
     std::string bytes;
     int result = ReadFile(path, &bytes);
     if (result != 0)
-        throw LibraryError(path, result == kMissing ? IniError_FileNotOpenedForReading : result);
+        throw FileError(path, result == kMissing ? IniError_FileNotOpenedForReading : result);
     return bytes;
 }
 

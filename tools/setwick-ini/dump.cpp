@@ -53,12 +53,12 @@ void DumpLines(IniFile ini, bool raw) {
         });
 }
 
-// A shell identifier: every byte outside [A-Za-z0-9_] becomes '_', and a
-// leading digit gets a '_' before it.
-std::string ShellName(const std::string &name) {
-    std::string mapped;
-    if (!name.empty() && name[0] >= '0' && name[0] <= '9')
-        mapped += '_';
+// A shell variable of the prefix's: every byte of the name outside
+// [A-Za-z0-9_] becomes '_'.  The prefix, a lower-case word ending in '_',
+// keeps every variable clear of those the shell and the loader act on, and
+// of the read-only ones.
+std::string ShellName(const std::string &prefix, const std::string &name) {
+    std::string mapped = prefix;
     for (char c : name) {
         bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         mapped += word ? c : '_';
@@ -75,15 +75,15 @@ std::string ShellQuoted(const std::string &value) {
 
 // One assignment for each section and tag: the item a get finds, which is
 // the one whose stored text a lookup hands out.
-void DumpShell(IniFile ini, bool raw) {
+void DumpShell(IniFile ini, bool raw, const std::string &prefix) {
     Walk(
         ini, [](const char *, int, int) {},
-        [ini, raw](const char *section, const Item &item, int) {
+        [ini, raw, &prefix](const char *section, const Item &item, int) {
             const char *found = nullptr;
             if (Ini_GetPointerToRawString(ini, section, item.tag, &found) != 1 || found != item.stored)
                 return;
-            WriteOut(ShellName(std::string(section) + "_" + item.tag) + "=" + ShellQuoted(Printed(item.stored, raw)) +
-                     "\n");
+            WriteOut(ShellName(prefix, std::string(section) + "_" + item.tag) + "=" +
+                     ShellQuoted(Printed(item.stored, raw)) + "\n");
         });
 }
 
@@ -149,7 +149,7 @@ int Dump(const Options &options) {
     switch (options.format) {
     case DumpFormat::kIni: WriteOut(TextOf(ini)); break;
     case DumpFormat::kLines: DumpLines(ini, options.raw); break;
-    case DumpFormat::kSh: DumpShell(ini, options.raw); break;
+    case DumpFormat::kSh: DumpShell(ini, options.raw, options.shellPrefix.value_or("ini_")); break;
     case DumpFormat::kJson: DumpJson(ini, options.raw); break;
     }
     return kExitDone;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <setwick/ini.h>
+#include <setwick/ini.hpp>
 
 #include <string>
 
@@ -26,4 +27,14 @@ inline Failure UsageError(std::string message) { return {kExitUsage, std::move(m
 // A library code met while working on a file or key: "NAME: message".
 inline Failure LibraryError(const std::string &name, int code) {
     return {kExitFailure, name + ": " + Ini_GetErrorString(code)};
+}
+
+// A library code met while reading or writing the file at path: "PATH:
+// message", and the system's reason when the path shows one, as in
+// "/x/app.ini: Access denied (no such folder: /x)".
+inline Failure FileError(const std::string &path, int code) {
+    Failure failure = LibraryError(path, code);
+    if (std::string reason = setwick::file_failure_reason(path, code); !reason.empty())
+        failure.message += " (" + reason + ")";
+    return failure;
 }

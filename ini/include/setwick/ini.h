@@ -5,8 +5,9 @@
  * comments and source line numbers of the text they were read from.  Values
  * are stored as text and read back typed.  Objects are read from and written
  * to files, caller-supplied line sources and sinks, and a registry key store.
- * Each operation's contract stands above its prototype; docs/guide.md
- * explains the text format and the typed values at length.
+ * Each operation's contract stands above its prototype; the guide, which
+ * setwick-ini(3) says where to find, explains the text format and the typed
+ * values at length.
  *
  * Conventions shared by every operation:
  *   - Results are ints.  Negative values are the error codes below; puts and
@@ -302,7 +303,7 @@ int Ini_UnescapeStringCopy(const char *stored, char **value);
    white space; the type's error code when the text is no value of the type;
    IniError_NullArgument for a null object or output.  The output changes
    only on 1, except in Ini_GetDouble.  The accepted texts are tabled in
-   docs/guide.md. */
+   the guide. */
 
 /* Decimal text: "-2147483648" to "2147483647". */
 int Ini_PutInt(IniFile ini, const char *section, const char *tag, int value);

@@ -18,7 +18,11 @@
  * that can fail comes twice: one throws setwick::error (a std::system_error)
  * and one is noexcept and takes a std::error_code& as its last argument,
  * cleared on success.  Only the second form is meant for code built without
- * exceptions; there the first aborts.  A failure to allocate the face's own
+ * exceptions; there the first aborts.  The error read_file and write_file
+ * throw adds to the library's message the system's reason, when the path
+ * shows one: "setwick::IniFile::write_file /x/app.ini: Access denied (no such
+ * folder: /x)"; file_failure_reason gives the same reason to the error_code
+ * form's callers.  A failure to allocate the face's own
  * strings is reported as IniError_OutOfMemory like the library's own.  An
  * exception thrown by the caller's code that the library runs (a section
  * filter, a stream's buffer) cannot cross the C API: it is held while the
@@ -49,6 +53,7 @@
 #include <setwick/ini.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -63,12 +68,20 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#define SETWICK_INI_ACCESS_CHECKS 1
+#else
+#define SETWICK_INI_ACCESS_CHECKS 0
+#endif
 
 #if defined(__cpp_exceptions) || defined(__EXCEPTIONS)
 #define SETWICK_INI_EXCEPTIONS 1
@@ -94,12 +107,118 @@ inline const std::error_category &ini_category() noexcept {
     return category;
 }
 
-// A failure of the library: code() holds its negative code.
+// A failure of the library: code() holds its negative code.  what() is
+// "WHAT: message", and " (reason)" after it when a reason is given.
 class error : public std::system_error {
   public:
-    explicit error(int code) : std::system_error(code, ini_category()) {}
-    error(int code, const std::string &what) : std::system_error(code, ini_category(), what) {}
+    explicit error(int code) : std::system_error(code, ini_category()), text_(std::system_error::what()) {}
+    error(int code, const std::string &what, const std::string &reason = {})
+        : std::system_error(code, ini_category(), what),
+          text_(reason.empty() ? std::string(std::system_error::what())
+                               : std::string(std::system_error::what()) + " (" + reason + ")") {}
+    const char *what() const noexcept override { return text_.what(); }
+
+  private:
+    std::runtime_error text_; // copied without throwing, as an exception must be
 };
+
+namespace detail {
+
+// The system's text for an errno value, as a phrase: "permission denied".
+inline std::string system_phrase(int value) {
+    std::string text = std::generic_category().message(value);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+// errno of access(2) for the path, or 0 where the system has no such call.
+inline int access_error(const std::filesystem::path &path, bool writing) {
+#if SETWICK_INI_ACCESS_CHECKS
+    return ::access(path.c_str(), writing ? W_OK : R_OK) == 0 ? 0 : errno;
+#else
+    (void)path;
+    (void)writing;
+    return 0;
+#endif
+}
+
+// What keeps the folder a file is to be in from being used: empty when it is
+// a folder that can be searched (and written, for a write).
+inline std::string folder_problem(const std::filesystem::path &folder, bool writing) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status status = fs::status(folder, ec);
+    if (fs::is_directory(status)) {
+        int refused = access_error(folder, writing);
+        return refused ? "folder " + folder.string() + ": " + system_phrase(refused) : std::string();
+    }
+    if (fs::exists(status))
+        return "not a folder: " + folder.string();
+    // The nearest folder above that exists, or what stops the walk there.
+    for (fs::path above = folder.parent_path(); !above.empty(); above = above.parent_path()) {
+        status = fs::status(above, ec);
+        if (fs::exists(status) && !fs::is_directory(status))
+            return "not a folder: " + above.string();
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            return "folder " + above.string() + ": " + system_phrase(ec.value());
+        if (fs::exists(status) || above == above.parent_path())
+            break;
+    }
+    return "no such folder: " + folder.string();
+}
+
+inline bool is_file_code(int code, bool &writing) {
+    switch (code) {
+    case IniError_FileNotOpenedForReading:
+    case IniError_ErrorReadingFromFile: writing = false; return true;
+    case IniError_AccessDenied:
+    case IniError_NoFreeTempFileName:
+    case IniError_TempFileNotCreated:
+    case IniError_FileStatusUnavailable:
+    case IniError_FileIOError:
+    case IniError_NotFound:
+    case IniError_RenameFailed: writing = true; return true;
+    default: return false;
+    }
+}
+
+} // namespace detail
+
+// Why a read (Ini_ReadFromFile) or a write (Ini_WriteToFile) of the file at
+// path failed with code, worked out after the fact from the file and its
+// folder, as the system sees them now: "no such file", "no such folder: /x",
+// "not a folder: /x/f.ini", "a folder, not a file", "not a regular file", or
+// the system's own words for what access(2) refuses ("permission denied",
+// "read-only file system").  The library's codes stay as they are; this only
+// explains them.  Empty for a code that is not about the file (a full disk,
+// a name that cannot be written), and when nothing about the path explains
+// the failure.  Allocates; otherwise throws nothing.
+inline std::string file_failure_reason(const std::filesystem::path &path, int code) {
+    namespace fs = std::filesystem;
+    bool writing = false;
+    if (path.empty() || !detail::is_file_code(code, writing))
+        return {};
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status))
+        return "a folder, not a file";
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return "not a regular file";
+    if (fs::exists(status)) {
+        if (int refused = detail::access_error(path, writing))
+            return detail::system_phrase(refused);
+        if (!writing)
+            return {};
+    } else if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        return detail::system_phrase(ec.value());
+    }
+    fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string problem = detail::folder_problem(folder, writing);
+    if (problem.empty() && !writing && !fs::exists(status))
+        return "no such file";
+    return problem;
+}
 
 } // namespace setwick
 
@@ -119,12 +238,13 @@ inline std::error_code code_of(int result) noexcept {
     return result < 0 ? std::error_code(result, ini_category()) : std::error_code();
 }
 
-[[noreturn]] inline void raise(int result, const std::string &what) {
+[[noreturn]] inline void raise(int result, const std::string &what, const std::string &reason = {}) {
 #if SETWICK_INI_EXCEPTIONS
-    throw error(result, what);
+    throw error(result, what, reason);
 #else
     (void)result;
     (void)what;
+    (void)reason;
     std::abort();
 #endif
 }
@@ -1028,7 +1148,8 @@ class IniFile {
 
     static void raise_if(int result, const char *operation, const std::filesystem::path &path) {
         if (result < 0)
-            detail::raise(result, std::string("setwick::IniFile::") + operation + " " + path.string());
+            detail::raise(result, std::string("setwick::IniFile::") + operation + " " + path.string(),
+                          file_failure_reason(path, result));
     }
 
     static bool flag(int result, std::error_code &ec) noexcept {
