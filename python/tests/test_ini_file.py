@@ -5,6 +5,7 @@ import math
 import os
 import stat
 import threading
+import time
 
 import pytest
 
@@ -236,3 +237,27 @@ def test_the_key_store_round_trip(key_store):
 def test_unescape_decodes_stored_texts():
     assert setwick.unescape("a\\tb\\x41") == "a\tbA"
     assert setwick.unescape(b"\\xff", as_bytes=True) == b"\xff"
+
+
+def test_file_reads_and_writes_let_other_threads_run(tmp_path):
+    path = tmp_path / "big.ini"
+    path.write_text("".join(f"[s{n}]\n" + "".join(f"k{i} = {i}\n" for i in range(50)) for n in range(4000)))
+    ini = setwick.IniFile()
+    spans, ticks = [], []
+
+    def read_and_write():
+        for call in (lambda: ini.read_file(path), lambda: ini.write_file(path)):
+            start = time.perf_counter()
+            call()
+            spans.append((start, time.perf_counter()))
+
+    worker = threading.Thread(target=read_and_write)
+    worker.start()
+    while worker.is_alive():
+        ticks.append(time.perf_counter())
+    worker.join()
+    # The interpreter lets go of a thread every 5 ms; inside a call that kept
+    # it, the loop above could not tick at all.
+    for start, end in spans:
+        assert end - start > 0.05, "the file is too small to tell"
+        assert any(start + 0.02 < tick < end - 0.02 for tick in ticks)
