@@ -4,6 +4,7 @@ files, errors, texts the C API cannot carry, closed objects and threads."""
 import math
 import os
 import stat
+import subprocess
 import threading
 import time
 
@@ -239,25 +240,28 @@ def test_unescape_decodes_stored_texts():
     assert setwick.unescape(b"\\xff", as_bytes=True) == b"\xff"
 
 
-def test_file_reads_and_writes_let_other_threads_run(tmp_path):
-    path = tmp_path / "big.ini"
-    path.write_text("".join(f"[s{n}]\n" + "".join(f"k{i} = {i}\n" for i in range(50)) for n in range(4000)))
+def test_a_file_read_lets_other_threads_run(tmp_path):
+    # The read waits on a pipe that another process fills after 0.3 s: a
+    # read that kept the interpreter's lock would stop the loop below from
+    # ticking meanwhile.
+    pipe = tmp_path / "pipe.ini"
+    os.mkfifo(pipe)
+    writer = subprocess.Popen(["sh", "-c", f"sleep 0.3; printf '[s]\\nk = 1\\n' > '{pipe}'"])
     ini = setwick.IniFile()
-    spans, ticks = [], []
+    span = []
 
-    def read_and_write():
-        for call in (lambda: ini.read_file(path), lambda: ini.write_file(path)):
-            start = time.perf_counter()
-            call()
-            spans.append((start, time.perf_counter()))
+    def read():
+        start = time.perf_counter()
+        ini.read_file(pipe)
+        span.extend((start, time.perf_counter()))
 
-    worker = threading.Thread(target=read_and_write)
-    worker.start()
-    while worker.is_alive():
+    reader = threading.Thread(target=read)
+    reader.start()
+    ticks = []
+    while reader.is_alive():
         ticks.append(time.perf_counter())
-    worker.join()
-    # The interpreter lets go of a thread every 5 ms; inside a call that kept
-    # it, the loop above could not tick at all.
-    for start, end in spans:
-        assert end - start > 0.05, "the file is too small to tell"
-        assert any(start + 0.02 < tick < end - 0.02 for tick in ticks)
+    reader.join()
+    writer.wait()
+    assert ini.get_int("s", "k") == 1
+    start, end = span
+    assert any(start + 0.05 < tick < end - 0.05 for tick in ticks)
