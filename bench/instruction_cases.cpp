@@ -45,6 +45,7 @@ std::vector<Case> Cases() {
         cases.push_back(ParseCase<Floor>(shape, "floor_memchr"));
         cases.push_back(ParseCase<Setwick<0>>(shape, "setwick"));
         cases.push_back(ParseCase<Setwick<1>>(shape, "setwick_sorted"));
+        cases.push_back(ParseCase<SetwickKeepingLayout>(shape, "setwick_layout"));
         cases.push_back(ParseCase<GKeyFileReader>(shape, "gkeyfile"));
         cases.push_back(ParseCase<Inih>(shape, "inih"));
         cases.push_back(ParseCase<SimpleIniReader>(shape, "simpleini"));

@@ -110,6 +110,7 @@ void RegisterAll() {
         benchmark::RegisterBenchmark((prefix + "floor_memchr").c_str(), ReadFile<Floor>, shape);
         benchmark::RegisterBenchmark((prefix + "setwick").c_str(), ReadFile<Setwick<0>>, shape);
         benchmark::RegisterBenchmark((prefix + "setwick_sorted").c_str(), ReadFile<Setwick<1>>, shape);
+        benchmark::RegisterBenchmark((prefix + "setwick_layout").c_str(), ReadFile<SetwickKeepingLayout>, shape);
         benchmark::RegisterBenchmark((prefix + "gkeyfile").c_str(), ReadFile<GKeyFileReader>, shape);
         benchmark::RegisterBenchmark((prefix + "inih").c_str(), ReadFile<Inih>, shape);
         benchmark::RegisterBenchmark((prefix + "simpleini").c_str(), ReadFile<SimpleIniReader>, shape);

@@ -200,6 +200,18 @@ template <int Sorting> struct Setwick {
     static void Free(void *ini) { Ini_Dispose(static_cast<IniFile>(ini)); }
 };
 
+// The same read into an object that keeps the file's layout.
+struct SetwickKeepingLayout {
+    static constexpr bool kHashComments = false;
+    static void *Read(const char *path) {
+        IniFile ini = Ini_New(0);
+        if (Ini_SetKeepLayout(ini, 1) != 0 || Ini_ReadFromFile(ini, path) != 0)
+            std::abort();
+        return ini;
+    }
+    static void Free(void *ini) { Ini_Dispose(static_cast<IniFile>(ini)); }
+};
+
 struct GKeyFileReader {
     static constexpr bool kHashComments = true;
     static void *Read(const char *path) {

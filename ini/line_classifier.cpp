@@ -33,7 +33,7 @@ LineClassifier::LineClassifier(const IniFileRecord &ini)
 
 // The first rule that fits decides, after leading white space: a comment,
 // a header, an item; anything else (an invalid header among it) is an
-// other line.
+// other line, of the kind that says why.
 ClassifiedLine LineClassifier::Classify(const char *line, std::size_t length) const {
     const char *end = line + length;
     const char *p = line;
@@ -46,13 +46,16 @@ ClassifiedLine LineClassifier::Classify(const char *line, std::size_t length) co
         toolbox::Span name;
         if (HeaderName(p + 1, end, &name))
             return {ClassifiedLine::kHeader, name, {}};
-    } else if (const char *separator = FindSeparator(p, end)) {
+        return {ClassifiedLine::kInvalidHeader, {}, {}};
+    }
+    if (const char *separator = FindSeparator(p, end)) {
         toolbox::Span tag = Trim(p, separator, multiByte_);
         toolbox::Span value = Trim(separator + ini_.separatorLength, end, multiByte_);
         if (tag.length > 0 && value.length > 0)
             return {ClassifiedLine::kItem, tag, value};
+        return {tag.length == 0 ? ClassifiedLine::kEmptyTag : ClassifiedLine::kEmptyValue, {}, {}};
     }
-    return {ClassifiedLine::kOther, {}, {}};
+    return {p == end ? ClassifiedLine::kBlank : ClassifiedLine::kUnrecognised, {}, {}};
 }
 
 // A valid header runs from the start character to the last end character,

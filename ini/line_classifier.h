@@ -13,7 +13,8 @@
 namespace setwick::detail::ini {
 
 struct ClassifiedLine {
-    enum Kind { kComment, kHeader, kItem, kOther } kind;
+    // The other lines say why they are neither comment, header nor item.
+    enum Kind { kComment, kHeader, kItem, kBlank, kUnrecognised, kInvalidHeader, kEmptyTag, kEmptyValue } kind;
     toolbox::Span name;  // header: the section name; item: the tag; trimmed
     toolbox::Span value; // item: the value, trimmed
 };

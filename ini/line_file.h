@@ -4,6 +4,7 @@
 
 #include <setwick/ini.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace setwick::detail::ini {
@@ -36,6 +37,11 @@ namespace setwick::detail::ini {
 // Makes `lineFile` a line reader at the start of the source, as
 // LineFile_New does for one of its own.
 void StartLineFile(LineFile lineFile, LineFileSource source, void *sourceValue);
+
+// What the last LineFile_Read did to the line it delivered, `length`
+// characters: cut it (IniLineChange_Cut), or found the end of the stream
+// and no line end after it (IniLineChange_NoLineEnd).
+int LastLineChanges(LineFile lineFile, std::size_t length);
 
 } // namespace setwick::detail::ini
 namespace ini = setwick::detail::ini;

@@ -82,6 +82,18 @@ void ini::StartLineFile(LineFile lineFile, LineFileSource source, void *sourceVa
     lineFile->charsInEmptyLines = 0;
 }
 
+int ini::LastLineChanges(LineFile lineFile, std::size_t length) {
+    // A line ended by a terminator consumed it, and no line content is one;
+    // a line ended by the end of the stream left the block refilled empty.
+    bool lineEnd =
+        lineFile->position > lineFile->block && IsTerminator(static_cast<unsigned char>(lineFile->position[-1]));
+    std::int64_t consumed = lineFile->bytesDelivered - lineFile->remaining - lineFile->offsetOfLastLine;
+    int changes = lineEnd ? 0 : IniLineChange_NoLineEnd;
+    if (consumed - (lineEnd ? 1 : 0) > static_cast<std::int64_t>(length))
+        changes |= IniLineChange_Cut;
+    return changes;
+}
+
 LineFile LineFile_New(LineFileSource source, void *sourceValue) {
     auto lineFile = static_cast<LineFile>(toolbox::Allocate(sizeof(LineFileRecord)));
     if (lineFile)

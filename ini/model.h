@@ -14,6 +14,8 @@
 
 namespace setwick::detail::ini {
 
+class Layout;
+
 struct IniItem {
     // Without surrounding white space, except that a tag joined from
     // continuation pieces ("P  Line0001") keeps what its base tag ends in.
@@ -224,6 +226,8 @@ struct IniFileRecord {
     int checkDuplicates;
     IniSectionFilter sectionFilter;
     void *sectionFilterData;
+    IniLineReport lineReport;
+    void *lineReportData;
     toolbox::GrowableBlock stringBuffer;
     // Comments the reader sets live in the arena, those set otherwise are
     // blocks of the C heap; the flags tell which.
@@ -243,6 +247,9 @@ struct IniFileRecord {
     // Every record and its texts, and the comments read, given back whole
     // by Ini_Dispose; removed and replaced ones are reused by later puts.
     toolbox::Arena arena;
+    // Owned; exists while the object keeps the layout of its text
+    // (Ini_SetKeepLayout).
+    setwick::detail::ini::Layout *layout;
 };
 
 namespace setwick::detail::ini {
@@ -259,6 +266,25 @@ constexpr std::size_t kPieceMarkLength = sizeof kPieceMark - 1;
 // The number of a continuation piece: a tag whose first " Line" is
 // followed by decimal digits up to its end.  -1 when the tag is no piece.
 int PieceNumber(const char *tag);
+
+// Which items of a section join into one long value: a piece numbered 1
+// opens a run, each piece numbered otherwise that directly follows the run
+// joins it, and any other item ends it.  The join and the line report both
+// follow it, item by item.
+class PieceRun {
+  public:
+    // Takes the next item, of piece number `number` (-1: no piece); true
+    // when it joins the run before it.
+    bool Joins(int number) {
+        bool joins = open_ && number >= 0 && number != 1;
+        open_ = joins || number == 1;
+        return joins;
+    }
+    bool Open() const { return open_; }
+
+  private:
+    bool open_ = false;
+};
 
 // The writer's layout of a long value, shared with the puts and the name
 // check.  Value bytes a line has room for after a tag of that length (as
@@ -313,6 +339,10 @@ inline IniSection *MakeSection(const char *name, std::size_t nameLength, bool so
 void DisposeSection(toolbox::Arena *arena, IniSection *section);
 // Appends the section or inserts it in order; false when memory is short.
 bool AddSection(IniFile ini, IniSection *section);
+
+// Sorts the lists as Ini_Sort does, leaving a kept layout as it is: what a
+// read of a sorted object does at its end.
+void SortObject(IniFile ini);
 
 IniSection *LookupSection(IniFile ini, const char *name);
 // 1 and the item's own value through `value`; 0 when missing (value null);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "layout.h"
 #include "platform/codepage.h"
 #include "toolbox/ascii.h"
 #include "toolbox/names.h"
@@ -122,25 +123,31 @@ bool NameCheck::PiecesComeBack(const char *tag, std::size_t tagLength, std::size
     return true;
 }
 
+bool NameCheck::ItemComesBack(const IniItem &item) const {
+    std::size_t valueLength = std::strcspn(item.value, "\r\n");
+    std::size_t tagLength = std::strlen(item.tag);
+    if (item.value[valueLength] != '\0' || !TagComesBack(item.tag, tagLength))
+        return false;
+    std::size_t writtenLength = WrittenLength(item.tag, tagLength);
+    return !WritesInPieces(ini_, writtenLength, valueLength, item.quoted) ||
+           PiecesComeBack(item.tag, tagLength, valueLength);
+}
+
 int NameCheck::CheckObject() const {
     for (const IniSection *section : ini_.sections) {
         if (!SectionNameComesBack(section->name, std::strlen(section->name)))
             return IniError_InvalidName;
-        for (const IniItem *item : section->items) {
-            std::size_t valueLength = std::strcspn(item->value, "\r\n");
-            std::size_t tagLength = std::strlen(item->tag);
-            if (item->value[valueLength] != '\0' || !TagComesBack(item->tag, tagLength))
+        for (const IniItem *item : section->items)
+            if (!ItemComesBack(*item))
                 return IniError_InvalidName;
-            std::size_t writtenLength = WrittenLength(item->tag, tagLength);
-            if (WritesInPieces(ini_, writtenLength, valueLength, item->quoted) &&
-                !PiecesComeBack(item->tag, tagLength, valueLength))
-                return IniError_InvalidName;
-        }
     }
     return 0;
 }
 
 int CheckBeforeWriting(IniFile ini) {
+    // Lines written as they stood need no judging.
+    if (KeptLayout(*ini))
+        return CheckKeptLayout(ini);
     if (ini->namesChecked)
         return 0;
     int result = NameCheck(*ini).CheckObject();

@@ -29,6 +29,8 @@ class NameCheck {
     // Every piece tag of a value of that length under the tag (of
     // `tagLength` bytes), split by the writer.
     bool PiecesComeBack(const char *tag, std::size_t tagLength, std::size_t valueLength) const;
+    // The item's tag, its piece tags and its value (no CR or LF in it).
+    bool ItemComesBack(const IniItem &item) const;
     // 0, or IniError_InvalidName when the object holds any name, piece tag
     // or raw value (one holding a CR or LF byte) that would not come back.
     int CheckObject() const;

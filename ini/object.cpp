@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "layout.h"
 #include "model.h"
 #include "name_check.h"
 #include "toolbox/memory.h"
@@ -153,6 +154,16 @@ int LookupItem(IniFile ini, const char *section, const char *tag, const char **v
 
 namespace {
 
+// A kept layout follows the records it holds lines of.
+void NoteItemRemoved(const IniFileRecord &ini, const IniItem *item) {
+    if (Layout *layout = KeptLayout(ini))
+        layout->ItemRemoved(item);
+}
+void NoteItemChanged(const IniFileRecord &ini, const IniItem *item) {
+    if (Layout *layout = KeptLayout(ini))
+        layout->ItemChanged(item);
+}
+
 // Removes every item of the tag from the section; false when there was none.
 bool RemoveItemsOfTag(IniFile ini, IniSection *section, const char *tag) {
     bool removed = false;
@@ -161,6 +172,7 @@ bool RemoveItemsOfTag(IniFile ini, IniSection *section, const char *tag) {
         if (!first.record)
             return removed;
         section->items.Remove(first.record);
+        NoteItemRemoved(*ini, first.record);
         DisposeItem(&ini->arena, first.record);
         removed = true;
         if (first.unique)
@@ -205,6 +217,7 @@ int ReplaceItemsOfTag(IniFile ini, IniSection *section, const char *tag, toolbox
         return 0;
     if (!RenewItem(ini->arena, first.record, trimmed, value, valueLength, quoted))
         return IniError_OutOfMemory;
+    NoteItemChanged(*ini, first.record);
     if (first.unique)
         return 1;
     // The caller's tag may be the text of a record freed from here on (the
@@ -212,8 +225,10 @@ int ReplaceItemsOfTag(IniFile ini, IniSection *section, const char *tag, toolbox
     // goes on with the renewed item's own copy, a name equal to it.
     const char *name = first.record->tag;
     for (int position = items.Count(); position >= 1; --position)
-        if (items.At(position) != first.record && toolbox::NamesEqual(items.At(position)->tag, name))
+        if (items.At(position) != first.record && toolbox::NamesEqual(items.At(position)->tag, name)) {
+            NoteItemRemoved(*ini, items.At(position));
             DisposeItem(&ini->arena, items.RemoveAt(position));
+        }
     return 1;
 }
 
@@ -322,6 +337,8 @@ void Ini_Dispose(IniFile ini) {
         toolbox::Release(ini->headComment);
     if (!ini->tailCommentInArena)
         toolbox::Release(ini->tailComment);
+    if (ini->layout)
+        DisposeLayout(ini->layout);
     ini->~IniFileRecord();
     toolbox::Release(ini);
 }
@@ -409,6 +426,8 @@ int Ini_RemoveSection(IniFile ini, const char *section) {
     ini->sections.Remove(removed);
     if (ini->lastSection == removed)
         ini->lastSection = nullptr;
+    if (Layout *layout = KeptLayout(*ini))
+        layout->SectionRemoved(removed);
     DisposeSection(&ini->arena, removed);
     return 1;
 }

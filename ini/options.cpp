@@ -66,6 +66,14 @@ int Ini_SetSectionFilter(IniFile ini, IniSectionFilter filter, void *callbackDat
     return 0;
 }
 
+int Ini_SetLineReport(IniFile ini, IniLineReport report, void *callbackData) {
+    if (!ini)
+        return IniError_NullArgument;
+    ini->lineReport = report;
+    ini->lineReportData = callbackData;
+    return 0;
+}
+
 int Ini_SetDuplicateChecking(IniFile ini, int check) {
     return ini ? StoreFlag(ini->checkDuplicates, check) : IniError_NullArgument;
 }

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#include "layout.h"
 #include "line_classifier.h"
 #include "line_file.h"
+#include "line_report.h"
 #include "model.h"
 #include "platform/files.h"
 #include "toolbox/ascii.h"
@@ -25,6 +27,9 @@ using ini::kPieceMarkLength;
 // LineFile read directly.  Delivers one line and its length, or sets the end
 // flag; a negative result is an error code.
 using NextLine = int (*)(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber);
+// What the source did to the line it delivered last, `length` bytes long:
+// IniLineChange flags.  Asked only while a line report is installed.
+using LineChanges = int (*)(void *source, std::size_t length);
 
 // Comment lines waiting for the record they belong to, joined by CR LF.
 // They gather in a scratch block of the reader, reused from comment to
@@ -76,33 +81,85 @@ class PendingComment {
     bool pending_ = false;
 };
 
-class TextReader {
+// kKeepsLayout: the read records the text in the object's layout; an
+// ordinary read is compiled without a trace of it.
+template <bool kKeepsLayout> class TextReader {
   public:
-    explicit TextReader(IniFile ini) : ini_(ini), classifier_(*ini) {}
+    // `layout`: the layout this read records (null for an ordinary read).
+    TextReader(IniFile ini, ini::Layout *layout)
+        : ini_(ini), classifier_(*ini), layout_(layout), reporter_(ini->lineReport, ini->lineReportData) {}
 
     // Reads every line the source delivers; 0 or the first error code.
-    int ReadAll(NextLine next, void *source);
+    // `changes` may be null: the source cannot tell.
+    int ReadAll(NextLine next, LineChanges changes, void *source) {
+        // An ordinary read runs a loop that knows nothing of the report.
+        // Each loop is a function of its own: inlined into Read, the
+        // ordinary one took 1% more instructions a line.
+        return reporter_.On() ? ReadLines<true>(next, changes, source) : ReadLines<false>(next, nullptr, source);
+    }
     // Whether an item read may open a run of continuation pieces (its tag
     // is that of a first piece); false means no item read did.
     bool MayHoldPieces() const { return mayHoldPieces_; }
 
   private:
+    template <bool kReporting> [[gnu::noinline]] int ReadLines(NextLine next, LineChanges changes, void *source);
     int TakeLine(const char *line, std::size_t length, int number);
-    int TakeHeader(toolbox::Span name, int number);
-    int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
+    // Inlined into the ordinary read's loop, as when it was their only
+    // caller: the reported read calls them too, and a call per line cost a
+    // large file's load 2% more instructions.
+    [[gnu::always_inline]] inline int TakeHeader(toolbox::Span name, int number);
+    [[gnu::always_inline]] inline int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
     int TakeOtherLine();
+    // As TakeLine, and tells the line report what became of the line.
+    int TakeReportedLine(const char *line, std::size_t length, int number, int changes);
+    int ReportHeader(toolbox::Span name, IniLineFate fate);
+    int ReportItem(toolbox::Span tag, toolbox::Span value, IniLineFate fate);
+    int ReportOtherLine(ini::ClassifiedLine::Kind kind, IniLineFate fate);
     // The pending comment, copied into the object; `*failed` when memory
     // is short.
     char *TakeComment(bool *failed) { return pending_.Take(ini_->arena, failed); }
 
+    // What the line just taken is to the object, for a kept layout.
+    void KeepCommentLine() {
+        if constexpr (kKeepsLayout)
+            layout_->PendingComment();
+    }
+    void KeepHeaderLine(const IniSection *section) {
+        if constexpr (kKeepsLayout) {
+            layout_->GivePendingComment(section, true);
+            layout_->HeaderLine(section);
+        }
+    }
+    void KeepItemLine(const IniItem *item) {
+        if constexpr (kKeepsLayout) {
+            layout_->GivePendingComment(item, false);
+            layout_->ItemLine(item);
+        }
+    }
+    // The pending comment went to no record: dropped, or the head comment.
+    void KeepCommentGone() {
+        if constexpr (kKeepsLayout)
+            layout_->GivePendingComment(nullptr, false);
+    }
+
     IniFile ini_;
     const ini::LineClassifier classifier_;
+    ini::Layout *const layout_;
     IniSection *current_ = nullptr;
     PendingComment pending_;
     bool mayHoldPieces_ = false;
+    // While reporting: the run of pieces in the current section and the
+    // line of its first piece, and whether the section filter refused the
+    // last header.
+    ini::LineReporter reporter_;
+    ini::PieceRun run_;
+    int runLine_ = 0;
+    bool refused_ = false;
 };
 
-int TextReader::ReadAll(NextLine next, void *source) {
+template <bool kKeepsLayout>
+template <bool kReporting>
+int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void *source) {
     char line[kMaxLineLength + 1];
     bool firstLine = true;
     // Set once: a line function that stores no number keeps the last one.
@@ -112,34 +169,48 @@ int TextReader::ReadAll(NextLine next, void *source) {
         if (int result = next(source, line, &length, &endOfFile, &number); result < 0)
             return result;
         if (endOfFile) {
-            bool failed = false;
-            if (!ini_->tailComment) {
+            bool failed = false, becomesTail = !ini_->tailComment;
+            if (becomesTail) {
                 ini_->tailComment = TakeComment(&failed);
                 ini_->tailCommentInArena = true;
             }
-            return failed ? IniError_OutOfMemory : 0;
+            if (failed)
+                return IniError_OutOfMemory;
+            if constexpr (kReporting)
+                return reporter_.SettleComment(becomesTail ? IniLineOutcome_Taken : IniLineOutcome_CommentAtEnd);
+            return 0;
         }
+        int lineChanges = 0;
+        if constexpr (kReporting)
+            lineChanges = changes ? changes(source, length) : 0;
         const char *text = line;
         // An editor's UTF-8 byte-order mark before the first line is no part
         // of the text.
         if (std::exchange(firstLine, false) && length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
             text += 3;
             length -= 3;
+            lineChanges |= IniLineChange_ByteOrderMark;
         }
-        if (int result = TakeLine(text, length, number); result < 0)
+        if constexpr (kReporting) {
+            if (int result = TakeReportedLine(text, length, number, lineChanges); result < 0)
+                return result;
+        } else if (int result = TakeLine(text, length, number); result < 0) {
             return result;
+        }
     }
 }
 
-int TextReader::TakeLine(const char *line, std::size_t length, int number) {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeLine(const char *line, std::size_t length, int number) {
     ini::ClassifiedLine classified = classifier_.Classify(line, length);
     switch (classified.kind) {
-    case ini::ClassifiedLine::kComment: return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
+    case ini::ClassifiedLine::kComment:
+        KeepCommentLine();
+        return pending_.Append(line, length) ? 0 : IniError_OutOfMemory;
     case ini::ClassifiedLine::kHeader: return TakeHeader(classified.name, number);
-    case ini::ClassifiedLine::kItem: return TakeItem(classified.name, classified.value, number);
-    case ini::ClassifiedLine::kOther: return TakeOtherLine();
+    // Most lines are items.
+    case ini::ClassifiedLine::kItem: [[likely]] return TakeItem(classified.name, classified.value, number);
+    default: return TakeOtherLine();
     }
-    return 0;
 }
 
 // The name cut to at most kMaxNameLength, never inside a double-byte
@@ -149,7 +220,7 @@ toolbox::Span CutName(toolbox::Span name) {
     return {name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength)};
 }
 
-int TextReader::TakeHeader(toolbox::Span name, int number) {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::Span name, int number) {
     name = CutName(name);
     if (ini_->sectionFilter) {
         char trimmed[kMaxNameLength + 1];
@@ -159,6 +230,7 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
         if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, trimmed)) {
             current_ = nullptr;
             pending_.Discard();
+            KeepHeaderLine(nullptr);
             return 0;
         }
     }
@@ -174,12 +246,15 @@ int TextReader::TakeHeader(toolbox::Span name, int number) {
         return IniError_OutOfMemory;
     }
     current_ = section;
+    KeepHeaderLine(section);
     return 0;
 }
 
-int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
     if (!current_) {
         pending_.Discard();
+        KeepCommentGone();
         return 0;
     }
     tag = CutName(tag);
@@ -194,6 +269,7 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
         ini::DisposeItem(&ini_->arena, item);
         return IniError_OutOfMemory;
     }
+    KeepItemLine(item);
     // A first piece's tag ends in its number's last digit, 1; the rare tags
     // that do are judged in full.  The new item's value follows its tag.
     const auto tagLength = static_cast<std::size_t>(item->value - item->tag - 1);
@@ -202,13 +278,110 @@ int TextReader::TakeItem(toolbox::Span tag, toolbox::Span value, int number) {
     return 0;
 }
 
-int TextReader::TakeOtherLine() {
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeOtherLine() {
     bool failed = false;
     if (!current_ && !ini_->headComment) {
         ini_->headComment = TakeComment(&failed);
         ini_->headCommentInArena = true;
+        KeepCommentGone();
     }
     return failed ? IniError_OutOfMemory : 0;
+}
+
+// The piece number of the tag an item line would store.
+int StoredPieceNumber(toolbox::Span tag) {
+    toolbox::Span stored = ini::StoredName(tag);
+    char text[kMaxNameLength + 1];
+    std::memcpy(text, stored.begin, stored.length);
+    text[stored.length] = '\0';
+    return ini::PieceNumber(text);
+}
+
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::TakeReportedLine(const char *line, std::size_t length, int number, int changes) {
+    IniLineFate fate{number, IniLineKind_Other, IniLineOutcome_Taken, changes, nullptr, -1, 0, 0};
+    ini::ClassifiedLine classified = classifier_.Classify(line, length);
+    switch (classified.kind) {
+    case ini::ClassifiedLine::kComment:
+        KeepCommentLine();
+        if (!pending_.Append(line, length))
+            return IniError_OutOfMemory;
+        return reporter_.Comment(fate.line, fate.changes);
+    case ini::ClassifiedLine::kHeader: return ReportHeader(classified.name, fate);
+    case ini::ClassifiedLine::kItem: return ReportItem(classified.name, classified.value, fate);
+    default: return ReportOtherLine(classified.kind, fate);
+    }
+}
+
+template <bool kKeepsLayout> int TextReader<kKeepsLayout>::ReportHeader(toolbox::Span name, IniLineFate fate) {
+    fate.kind = IniLineKind_Header;
+    if (CutName(name).length < name.length)
+        fate.changes |= IniLineChange_NameCut;
+    if (int result = TakeHeader(name, fate.line); result < 0)
+        return result;
+    refused_ = !current_;
+    if (refused_) {
+        fate.outcome = IniLineOutcome_Filtered;
+    } else {
+        fate.name = current_->name;
+        run_ = {};
+    }
+    if (int result = reporter_.SettleComment(fate.outcome); result < 0)
+        return result;
+    return reporter_.Report(fate);
+}
+
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::ReportItem(toolbox::Span tag, toolbox::Span value, IniLineFate fate) {
+    fate.kind = IniLineKind_Item;
+    if (CutName(tag).length < tag.length)
+        fate.changes |= IniLineChange_NameCut;
+    IniSection *section = current_;
+    if (int result = TakeItem(tag, value, fate.line); result < 0)
+        return result;
+    int number = StoredPieceNumber(tag);
+    if (number >= 0) {
+        fate.kind = IniLineKind_Piece;
+        fate.pieceNumber = number;
+    }
+    int commentOutcome = IniLineOutcome_Taken;
+    if (!section) {
+        fate.outcome = commentOutcome = refused_ ? IniLineOutcome_Filtered : IniLineOutcome_BeforeSection;
+    } else {
+        const IniItem *item = section->items.At(section->items.Count());
+        fate.name = item->tag;
+        if (number >= 0)
+            fate.baseTagLength = static_cast<int>(std::strstr(item->tag, kPieceMark) - item->tag);
+        if (run_.Joins(number)) {
+            fate.outcome = IniLineOutcome_Joined;
+            fate.runLine = runLine_;
+            commentOutcome = IniLineOutcome_CommentOfPiece;
+        } else if (run_.Open()) {
+            runLine_ = fate.line;
+        }
+    }
+    if (int result = reporter_.SettleComment(commentOutcome); result < 0)
+        return result;
+    return reporter_.Report(fate);
+}
+
+template <bool kKeepsLayout>
+int TextReader<kKeepsLayout>::ReportOtherLine(ini::ClassifiedLine::Kind kind, IniLineFate fate) {
+    switch (kind) {
+    case ini::ClassifiedLine::kBlank: fate.outcome = IniLineOutcome_Blank; break;
+    case ini::ClassifiedLine::kInvalidHeader: fate.outcome = IniLineOutcome_InvalidHeader; break;
+    case ini::ClassifiedLine::kEmptyTag: fate.outcome = IniLineOutcome_EmptyTag; break;
+    case ini::ClassifiedLine::kEmptyValue: fate.outcome = IniLineOutcome_EmptyValue; break;
+    default: fate.outcome = IniLineOutcome_Unrecognised; break;
+    }
+    // The comment waiting becomes the head comment, or keeps waiting.
+    bool becomesHead = !current_ && !ini_->headComment && pending_.Pending();
+    if (int result = TakeOtherLine(); result < 0)
+        return result;
+    if (becomesHead)
+        if (int result = reporter_.SettleComment(IniLineOutcome_Taken); result < 0)
+            return result;
+    return reporter_.Report(fate);
 }
 
 } // namespace
@@ -241,7 +414,7 @@ namespace {
 // of the first piece, the values joined, the first piece's line, comment and
 // quoting; the pieces are released.  Null, with the pieces untouched, when
 // memory is short.
-IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int first, int last) {
+IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int first, int last, ini::Layout *layout) {
     std::size_t total = 0;
     for (int i = first; i <= last; ++i)
         total += std::strlen(items.At(i)->value);
@@ -263,6 +436,8 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
     item->quoted = head->quoted;
     item->comment = std::exchange(head->comment, nullptr);
     item->commentInArena = head->commentInArena;
+    if (layout)
+        layout->Joined(items, first, last, item);
     for (int i = first; i <= last; ++i)
         ini::DisposeItem(&arena, items.At(i));
     return item;
@@ -272,28 +447,32 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
 // numbered 1 and the pieces numbered otherwise that directly follow it.  0
 // when no run begins there.
 int RunOfPiecesEnd(const NamedList<IniItem> &items, int first) {
-    if (ini::PieceNumber(items.At(first)->tag) != 1)
+    ini::PieceRun run;
+    run.Joins(ini::PieceNumber(items.At(first)->tag));
+    if (!run.Open())
         return 0;
     int last = first;
-    while (last < items.Count()) {
-        int number = ini::PieceNumber(items.At(last + 1)->tag);
-        if (number < 0 || number == 1)
-            break;
+    while (last < items.Count() && run.Joins(ini::PieceNumber(items.At(last + 1)->tag)))
         ++last;
-    }
     return last;
 }
 
 // Joins every run of pieces in every section.  -12 when memory is short;
 // the runs joined so far stay.
 int JoinAllMultiLineRuns(IniFile ini) {
+    ini::Layout *layout = ini::KeptLayout(*ini);
+    int result = 0;
     for (IniSection *section : ini->sections) {
         NamedList<IniItem> &items = section->items;
         if (!items.ReplaceRuns([&](int first) { return RunOfPiecesEnd(items, first); },
-                               [&](int first, int last) { return JoinRun(ini->arena, items, first, last); }))
-            return IniError_OutOfMemory;
+                               [&](int first, int last) { return JoinRun(ini->arena, items, first, last, layout); })) {
+            result = IniError_OutOfMemory;
+            break;
+        }
     }
-    return 0;
+    if (layout)
+        layout->JoinsDone();
+    return result;
 }
 
 struct CallerLines {
@@ -321,6 +500,10 @@ int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, 
     return result;
 }
 
+int FileLineChanges(void *source, std::size_t length) {
+    return ini::LastLineChanges(static_cast<LineFile>(source), length);
+}
+
 // The line reader's source over a file descriptor, `descriptor` pointing at
 // it.  Reading the descriptor straight into the line reader's block, without
 // a stream between, spares a small file's load a heap block and a tenth of
@@ -346,7 +529,62 @@ class ReadDescriptor {
     int descriptor_;
 };
 
-int Read(IniFile ini, NextLine next, void *source) {
+// The lines of a read that keeps its text: the caller's lines are kept with
+// a line end of the library's; a file's bytes are kept as the line reader
+// is given them, and each line where the line reader found it.
+struct KeptCallerLines {
+    CallerLines caller;
+    ini::Layout *layout;
+};
+
+int NextCallerLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+    auto kept = static_cast<KeptCallerLines *>(source);
+    int result = NextCallerLine(&kept->caller, line, length, endOfFile, lineNumber);
+    if (result >= 0 && !*endOfFile && !kept->layout->AppendCallerLine(line, *length))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+struct KeptFile {
+    void *descriptor;
+    LineFile lineFile;
+    ini::Layout *layout;
+};
+
+int ReadFileBlockKeepingLayout(void *source, int maxBytes, int *bytesDelivered, char *buffer) {
+    auto kept = static_cast<KeptFile *>(source);
+    int result = ReadFileBlock(kept->descriptor, maxBytes, bytesDelivered, buffer);
+    if (result >= 0 && *bytesDelivered > 0 &&
+        !kept->layout->AppendBytes(buffer, static_cast<std::size_t>(*bytesDelivered)))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+int NextFileLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+    auto kept = static_cast<KeptFile *>(source);
+    int result = NextFileLine(kept->lineFile, line, length, endOfFile, lineNumber);
+    if (result >= 0 && !*endOfFile &&
+        !kept->layout->StartLine(static_cast<std::uint64_t>(kept->lineFile->offsetOfLastLine)))
+        return IniError_OutOfMemory;
+    return result;
+}
+
+// The layout a read into an object that keeps one records: the object's,
+// when it holds neither a text kept nor any section.  Null otherwise: a later
+// read adds its sections and items as new ones.
+ini::Layout *LayoutToKeep(IniFile ini) {
+    ini::Layout *layout = ini->layout;
+    return ini->sections.Count() == 0 && layout->BeginText() ? layout : nullptr;
+}
+
+int FileLineChangesKeepingLayout(void *source, std::size_t length) {
+    return FileLineChanges(static_cast<KeptFile *>(source)->lineFile, length);
+}
+
+// `layout`: the layout the read records (kKeepsLayout), or null.  `changes`
+// may be null: the source cannot tell.
+template <bool kKeepsLayout>
+int Read(IniFile ini, NextLine next, LineChanges changes, void *source, ini::Layout *layout) {
     // Indexes are rebuilt once at the end rather than kept up to date
     // record by record.
     bool indexed = ini->sections.Index() != nullptr;
@@ -356,8 +594,10 @@ int Read(IniFile ini, NextLine next, void *source) {
     // Runs of pieces are joined in every section, those put before the read
     // too; in an object that was empty, only the items read can open one.
     bool hadSections = ini->sections.Count() > 0;
-    TextReader reader(ini);
-    int result = reader.ReadAll(next, source);
+    TextReader<kKeepsLayout> reader(ini, layout);
+    int result = reader.ReadAll(next, changes, source);
+    if constexpr (kKeepsLayout)
+        layout->EndText();
     // What was read was never judged as it will be written.
     ini->namesChecked = false;
     if (result == 0 && (hadSections || reader.MayHoldPieces()))
@@ -365,7 +605,7 @@ int Read(IniFile ini, NextLine next, void *source) {
     // Sorting on means the lists are in name order, whatever happened:
     // lookups binary-search them and puts insert into them.
     if (ini->sections.Sorted())
-        Ini_Sort(ini);
+        ini::SortObject(ini);
     // A section filter may have asked for indexes while the text was read.
     if (indexed || ini->sections.Index())
         Ini_SortInternally(ini);
@@ -378,7 +618,12 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
     if (!ini || !reader)
         return IniError_NullArgument;
     CallerLines caller{reader, callbackData};
-    return Read(ini, NextCallerLine, &caller);
+    if (ini->layout)
+        if (ini::Layout *layout = LayoutToKeep(ini)) {
+            KeptCallerLines kept{caller, layout};
+            return Read<true>(ini, NextCallerLineKeepingLayout, nullptr, &kept, layout);
+        }
+    return Read<false>(ini, NextCallerLine, nullptr, &caller, nullptr);
 }
 
 int Ini_ReadFromFile(IniFile ini, const char *path) {
@@ -389,6 +634,12 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
         return IniError_FileNotOpenedForReading;
     ReadDescriptor file(descriptor);
     LineFileRecord lineFile;
+    if (ini->layout)
+        if (ini::Layout *layout = LayoutToKeep(ini)) {
+            KeptFile kept{file.Source(), &lineFile, layout};
+            ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
+            return Read<true>(ini, NextFileLineKeepingLayout, FileLineChangesKeepingLayout, &kept, layout);
+        }
     ini::StartLineFile(&lineFile, ReadFileBlock, file.Source());
-    return Read(ini, NextFileLine, &lineFile);
+    return Read<false>(ini, NextFileLine, FileLineChanges, &lineFile, nullptr);
 }

@@ -1,13 +1,22 @@
 // Sorting: keeping the lists themselves in name order, or leaving them in
 // their own order and building name-ordered indexes for lookups.
+#include "layout.h"
 #include "model.h"
+
+void ini::SortObject(IniFile ini) {
+    for (IniSection *section : ini->sections)
+        section->items.Sort();
+    ini->sections.Sort();
+}
 
 void Ini_Sort(IniFile ini) {
     if (!ini)
         return;
-    for (IniSection *section : ini->sections)
-        section->items.Sort();
-    ini->sections.Sort();
+    // Asked for name order in the text too: a kept layout gives way to the
+    // library's.
+    if (ini->layout)
+        ini->layout->Drop();
+    ini::SortObject(ini);
 }
 
 void Ini_DisableSorting(IniFile ini) {

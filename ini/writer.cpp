@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "item_lines.h"
+#include "layout.h"
 #include "model.h"
 #include "name_check.h"
 #include "toolbox/file_replacement.h"
@@ -26,93 +28,69 @@ std::size_t DecimalDigits(std::size_t number) {
     return digits;
 }
 
-// Hands lines to the caller's function and keeps what it said last.
-class LineOutput {
-  public:
-    LineOutput(IniLineWriter writer, void *callbackData) : writer_(writer), callbackData_(callbackData) {}
+} // namespace
 
-    // False when the function failed; its code is then `Result()`.
-    bool Put(const char *text) {
-        result_ = writer_(callbackData_, text);
-        return result_ >= 0;
-    }
-    int Result() const { return result_; }
+namespace setwick::detail::ini {
 
-  private:
-    IniLineWriter writer_;
-    void *callbackData_;
-    int result_ = 0; // what the last call returned; 0 before the first
-};
+bool ItemLines::PutValue(const IniItem &item) {
+    std::size_t tagLength = std::strlen(item.tag);
+    std::size_t writtenLength = toolbox::WholeCharacters(item.tag, tagLength, kMaxTagLength);
+    std::size_t valueLength = std::strlen(item.value);
+    std::size_t maximum = MaximumValueLine(ini_);
+    if ((maximum > 0 && valueLength > maximum) || valueLength > Room(writtenLength, item.quoted))
+        return PutPieces(item, tagLength, valueLength);
+    return PutLine(item.tag, writtenLength, item.value, valueLength, item.quoted);
+}
 
-// Writes the item lines of one object, built in one fixed buffer.
-class ItemLines {
-  public:
-    ItemLines(const IniFileRecord &ini, LineOutput &output) : ini_(ini), output_(output) {}
-
-    bool Put(const IniItem &item) {
-        if (item.comment && !output_.Put(item.comment))
+// Too long a value goes out in numbered pieces that the reader joins again.
+// No byte is dropped: a value whose line would not fit is split too,
+// whatever the maximum says.
+bool ItemLines::PutPieces(const IniItem &item, std::size_t tagLength, std::size_t remaining) {
+    std::size_t maximum = MaximumValueLine(ini_);
+    const char *next = item.value;
+    for (std::size_t number = 1; remaining > 0; ++number) {
+        std::size_t pieceTagLength = PieceTag(item.tag, tagLength, number, pieceTag_);
+        std::size_t take = std::min(remaining, Room(pieceTagLength, item.quoted));
+        if (maximum > 0)
+            take = std::min(take, maximum);
+        take = PieceLength(next, remaining, take);
+        if (!PutLine(pieceTag_, pieceTagLength, next, take, item.quoted))
             return false;
-        std::size_t tagLength = std::strlen(item.tag);
-        std::size_t writtenLength = toolbox::WholeCharacters(item.tag, tagLength, kMaxTagLength);
-        std::size_t valueLength = std::strlen(item.value);
-        if (ini::WritesInPieces(ini_, writtenLength, valueLength, item.quoted))
-            return PutPieces(item, tagLength, valueLength);
-        return PutLine(item.tag, writtenLength, item.value, valueLength, item.quoted);
+        next += take;
+        remaining -= take;
     }
+    return true;
+}
 
-  private:
-    // Too long a value goes out in numbered pieces that the reader joins
-    // again.  No byte is dropped: a value whose line would not fit is split
-    // too, whatever the maximum says.
-    bool PutPieces(const IniItem &item, std::size_t tagLength, std::size_t remaining) {
-        std::size_t maximum = ini::MaximumValueLine(ini_);
-        const char *next = item.value;
-        for (std::size_t number = 1; remaining > 0; ++number) {
-            std::size_t pieceTagLength = ini::PieceTag(item.tag, tagLength, number, pieceTag_);
-            std::size_t take = std::min(remaining, ini::ValueRoom(ini_, pieceTagLength, item.quoted));
-            if (maximum > 0)
-                take = std::min(take, maximum);
-            take = PieceLength(next, remaining, take);
-            if (!PutLine(pieceTag_, pieceTagLength, next, take, item.quoted))
-                return false;
-            next += take;
-            remaining -= take;
-        }
-        return true;
+// A piece never ends inside a double-byte character: the reader would take
+// the closing quote after a lead byte for that character's second byte.
+// When not even one character fits the maximum, the piece is that one
+// character.
+std::size_t ItemLines::PieceLength(const char *next, std::size_t remaining, std::size_t take) {
+    std::size_t whole = toolbox::WholeCharacters(next, remaining, take);
+    return whole > 0 ? whole : toolbox::WholeCharacters(next, remaining, 2);
+}
+
+bool ItemLines::PutLine(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
+                        int quoted) {
+    char *end = line_;
+    if (frame_.indent.length > 0) {
+        std::memcpy(end, frame_.indent.begin, frame_.indent.length);
+        end += frame_.indent.length;
     }
-
-    // A piece never ends inside a double-byte character: the reader would
-    // take the closing quote after a lead byte for that character's second
-    // byte.  When not even one character fits the maximum, the piece is that
-    // one character.
-    static std::size_t PieceLength(const char *next, std::size_t remaining, std::size_t take) {
-        std::size_t whole = toolbox::WholeCharacters(next, remaining, take);
-        return whole > 0 ? whole : toolbox::WholeCharacters(next, remaining, 2);
-    }
-
-    bool PutLine(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength, int quoted) {
-        char *end = line_;
-        end = Append(end, tag, tagLength);
-        end = Append(end, ini_.paddedSeparator, ini_.paddedSeparatorLength);
-        if (quoted)
-            *end++ = '"';
-        end = Append(end, value, valueLength);
-        if (quoted)
-            *end++ = '"';
-        *end = '\0';
-        return output_.Put(line_);
-    }
-
-    static char *Append(char *end, const char *text, std::size_t length) {
-        std::memcpy(end, text, length);
-        return end + length;
-    }
-
-    const IniFileRecord &ini_;
-    LineOutput &output_;
-    char line_[kMaxLineLength + 1];
-    char pieceTag_[kMaxTagLength + 1];
-};
+    std::memcpy(end, tag, tagLength);
+    end += tagLength;
+    std::memcpy(end, frame_.separator.begin, frame_.separator.length);
+    end += frame_.separator.length;
+    if (quoted)
+        *end++ = '"';
+    std::memcpy(end, value, valueLength);
+    end += valueLength;
+    if (quoted)
+        *end++ = '"';
+    *end = '\0';
+    return output_.Put(line_);
+}
 
 // The header line "[name]", the name cut as tags are; -12 when its memory
 // cannot be had.
@@ -127,6 +105,13 @@ int PutSectionHeader(const IniFileRecord &ini, const IniSection &section, LineOu
     header.get()[nameLength + 2] = '\0';
     return output.Put(header.get()) ? 0 : output.Result();
 }
+
+} // namespace setwick::detail::ini
+
+namespace {
+
+using ini::ItemLines;
+using ini::LineOutput;
 
 // 0, or the first negative code met.
 int PutObject(const IniFileRecord &ini, LineOutput &output) {
@@ -157,21 +142,76 @@ int WriteLines(const IniFileRecord &ini, IniLineWriter writer, void *callbackDat
     return result < 0 ? result : output.Result();
 }
 
+// A kept layout's lines for a caller's line function: each line alone,
+// terminated in a buffer of the writer's.
+class CallerLineSink {
+  public:
+    CallerLineSink(IniLineWriter writer, void *callbackData) : writer_(writer), callbackData_(callbackData) {}
+    ini::LayoutSink Sink() { return {Put, this, false}; }
+
+  private:
+    static int Put(void *self, const char *text, std::size_t length, const char *, std::size_t) {
+        auto lines = static_cast<CallerLineSink *>(self);
+        if (length + 1 > lines->capacity_) {
+            if (!toolbox::ReallocateOwned(lines->line_, length + 1))
+                return IniError_OutOfMemory;
+            lines->capacity_ = length + 1;
+        }
+        std::memcpy(lines->line_.get(), text, length);
+        lines->line_.get()[length] = '\0';
+        return lines->writer_(lines->callbackData_, lines->line_.get());
+    }
+
+    IniLineWriter writer_;
+    void *callbackData_;
+    toolbox::Owned<char> line_;
+    std::size_t capacity_ = 0;
+};
+
+// The object's lines for a caller's function: through the kept layout when
+// the object keeps one.
+int WriteLinesOfObject(const IniFileRecord &ini, IniLineWriter writer, void *callbackData) {
+    if (ini::KeptLayout(ini)) {
+        CallerLineSink lines(writer, callbackData);
+        return ini::WriteKeptLayout(ini, lines.Sink());
+    }
+    return WriteLines(ini, writer, callbackData);
+}
+
+// Writes the bytes to the stream; 0 or the code for errno.
+int WriteToStream(FILE *file, const char *bytes, std::size_t length) {
+    errno = 0;
+    if (fwrite_unlocked(bytes, 1, length, file) != length)
+        return toolbox::FileErrorCode(errno, IniError_FileIOError);
+    return 0;
+}
+
 // Writes the line and CR LF to standard output, the stream given as callback
 // value.
 int WriteStreamLine(void *stream, const char *line) {
     auto file = static_cast<FILE *>(stream);
-    std::size_t length = std::strlen(line);
-    errno = 0;
-    if (fwrite_unlocked(line, 1, length, file) != length || fwrite_unlocked("\r\n", 1, 2, file) != 2)
-        return toolbox::FileErrorCode(errno, IniError_FileIOError);
-    return 0;
+    if (int result = WriteToStream(file, line, std::strlen(line)))
+        return result;
+    return WriteToStream(file, "\r\n", 2);
+}
+
+// A kept layout's line, with its own line end, into the stream given.
+int PutStreamLine(void *stream, const char *text, std::size_t length, const char *end, std::size_t endLength) {
+    auto file = static_cast<FILE *>(stream);
+    if (int result = WriteToStream(file, text, length))
+        return result;
+    return WriteToStream(file, end, endLength);
 }
 
 int WriteToStandardOutput(IniFile ini) {
     // The lines go out unlocked, so other threads' output is held off.
     flockfile(stdout);
-    int result = Ini_WriteGeneric(ini, WriteStreamLine, stdout);
+    int result = ini::CheckBeforeWriting(ini);
+    if (result == 0 && ini::KeptLayout(*ini)) {
+        result = ini::WriteKeptLayout(*ini, {PutStreamLine, stdout, true});
+    } else if (result == 0) {
+        result = WriteLines(*ini, WriteStreamLine, stdout);
+    }
     // What stays in the stream's buffer until now could still fail to go
     // out; a full disk must not be reported as success.
     errno = 0;
@@ -189,6 +229,24 @@ int WriteReplacementLine(void *replacement, const char *line) {
     return file->Write("\r\n", 2);
 }
 
+// A kept layout's line, with its own line end, into the replacement given.
+int PutReplacementLine(void *replacement, const char *text, std::size_t length, const char *end,
+                       std::size_t endLength) {
+    auto file = static_cast<toolbox::FileReplacement *>(replacement);
+    if (int result = length > 0 ? file->Write(text, length) : 0)
+        return result;
+    return endLength > 0 ? file->Write(end, endLength) : 0;
+}
+
+// The object's text into the replacement: through the kept layout when the
+// object keeps one.
+int WriteReplacement(const IniFileRecord &ini, toolbox::FileReplacement &file) {
+    if (ini::KeptLayout(ini)) {
+        return ini::WriteKeptLayout(ini, {PutReplacementLine, &file, true});
+    }
+    return WriteLines(ini, WriteReplacementLine, &file);
+}
+
 // A save, step by step.  Whatever step fails, the replacement deletes its
 // temporary file and the target stays as it was.
 int WriteToFile(IniFile ini, const char *path) {
@@ -202,7 +260,7 @@ int WriteToFile(IniFile ini, const char *path) {
         return result;
     if (int result = file.CreateTemporaryFile("ini$$", "TMP"))
         return result;
-    if (int result = WriteLines(*ini, WriteReplacementLine, &file); result < 0)
+    if (int result = WriteReplacement(*ini, file); result < 0)
         return result;
     if (int result = file.Sync())
         return result;
@@ -231,7 +289,7 @@ int Ini_WriteGeneric(IniFile ini, IniLineWriter writer, void *callbackData) {
         return IniError_NullArgument;
     if (int result = ini::CheckBeforeWriting(ini))
         return result;
-    return WriteLines(*ini, writer, callbackData);
+    return WriteLinesOfObject(*ini, writer, callbackData);
 }
 
 int Ini_WriteToFile(IniFile ini, const char *path) {

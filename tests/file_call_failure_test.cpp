@@ -221,4 +221,35 @@ TEST_F(FileCallFailure, Reading) {
     EXPECT_EQ(failed, (std::set<std::string>{"OpenForReading open", "ReadFile read", "CloseReadFile close"}));
 }
 
+TEST_F(FileCallFailure, ReadingAndSavingAKeptLayout) {
+    // The reference text with LF line ends: a read keeps it, a put changes
+    // one line of it, a save writes it in place.
+    const std::string path = At("settings.ini");
+    std::string oldText;
+    for (char c : newText_)
+        if (c != '\r')
+            oldText += c;
+    const std::string changedText = "[Section0]\nitem0 = 1\n" + oldText.substr(oldText.find("item1 = "));
+    auto edit = [&] {
+        IniPtr kept = NewIni();
+        Ini_SetKeepLayout(kept.get(), 1);
+        if (int result = Ini_ReadFromFile(kept.get(), path.c_str()))
+            return result;
+        EXPECT_EQ(Ini_SetAddQuotesToStrings(kept.get(), 0), 1);
+        EXPECT_EQ(Ini_PutString(kept.get(), "Section0", "item0", "1"), 0);
+        return Ini_WriteToFile(kept.get(), path.c_str());
+    };
+    auto check = [&](int result, int expected) {
+        EXPECT_EQ(result, expected);
+        EXPECT_EQ(ReadWholeFile(path), result == 0 ? changedText : oldText);
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    };
+    WriteWholeFile(path, oldText);
+    ASSERT_EQ(edit(), 0);
+    ASSERT_EQ(ReadWholeFile(path), changedText);
+    WriteWholeFile(path, oldText);
+    std::set<std::string> failed = FailEachCall(edit, check, [&] { WriteWholeFile(path, oldText); });
+    EXPECT_TRUE(failed.count("ReadFile read") && failed.count("WriteFile write") && failed.count("RenameFile rename"));
+}
+
 } // namespace

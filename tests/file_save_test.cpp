@@ -301,6 +301,20 @@ TEST_F(FileSave, StandardOutputWhenNoPath) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(captured), newText_);
+    // ...also with each line's own line end, from an object that keeps its
+    // text's layout...
+    const std::string kept = "[a]\nx=1\r\n; c\r";
+    WriteWholeFile(target_, kept);
+    IniPtr keeping = NewIni();
+    Ini_SetKeepLayout(keeping.get(), 1);
+    ASSERT_EQ(Ini_ReadFromFile(keeping.get(), target_.c_str()), 0);
+    result = InChild([&] {
+        if (!std::freopen(captured.c_str(), "wb", stdout))
+            return INT_MIN + 3;
+        return Ini_WriteToFile(keeping.get(), nullptr);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadWholeFile(captured), kept);
     // ...and a full device behind it.
     result = InChild([&] {
         if (!std::freopen("/dev/full", "wb", stdout))

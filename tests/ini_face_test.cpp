@@ -186,6 +186,8 @@ TEST(Ownership, AMovedFromIniFileReportsNullArgumentEverywhere) {
          [](IniFile &i, auto &ec) { i.set_duplicate_checking(false, ec); }},
         {"set_add_quotes", [](IniFile &i) { i.set_add_quotes(false); },
          [](IniFile &i, auto &ec) { i.set_add_quotes(false, ec); }},
+        {"set_keep_layout", [](IniFile &i) { i.set_keep_layout(true); },
+         [](IniFile &i, auto &ec) { i.set_keep_layout(true, ec); }},
         {"set_max_value_line_length", [](IniFile &i) { i.set_max_value_line_length(10); },
          [](IniFile &i, auto &ec) { i.set_max_value_line_length(10, ec); }},
         {"set_section_filter", [](IniFile &i) { i.set_section_filter(nullptr); },
@@ -597,6 +599,8 @@ TEST(Errors, OptionSettersReportRangesAndPreviousSettings) {
     EXPECT_EQ(ini.set_max_value_line_length(80), 40);
     EXPECT_TRUE(ini.set_add_quotes(false));
     EXPECT_FALSE(ini.set_add_quotes(true, ec));
+    EXPECT_FALSE(ini.set_keep_layout(true));
+    EXPECT_TRUE(ini.set_keep_layout(false, ec));
     EXPECT_FALSE(ec);
     EXPECT_TRUE(ini.set_duplicate_checking(false));
     ini.put("S", "t", 1);

@@ -538,6 +538,13 @@ const Case kCases[] = {
      .status = 1,
      .out = "-:3: text not valid in CP932\n",
      .environment = {"INI_CODEPAGE=932"}},
+    // The separator's byte inside a double-byte character separates nothing.
+    {.name = "check_reads_double_byte_text_as_the_library_does",
+     .args = {"check", "--separator", "|", "-"},
+     .input = "k\x83|v\n[s]\nj\x83|w\n",
+     .status = 1,
+     .out = "-:1: text before the first section is ignored\n-:3: line is neither comment, header nor item\n",
+     .environment = {"INI_CODEPAGE=932"}},
     {.name = "check_other_tokens",
      .args = {"check", "--comment", "#", "{F}"},
      .before = "# fine\n[s]\n; not a comment here\nk = 1\n",

@@ -1,14 +1,16 @@
 // check: what reading a file loses, or would surprise its author, one report
 // a line as FILE:LINE: message.
 //
-// The library's own reading decides which lines are headers and items: the
-// object read from the file holds their line numbers.  The lines it did not
-// take are then classified here, the way the reader classifies them, only to
-// say why.
+// The library's own reading says what became of every line (its line
+// report): which lines it took as headers and items, which pieces it joined
+// into long values, which lines it dropped and why.  The check reads the
+// file's text again with that report and words it; it judges no line
+// itself.
 #include "check.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,66 +22,6 @@
 
 namespace {
 
-// The longest line the reader takes whole, and the longest name it keeps.
-constexpr std::size_t kLongestLine = 1024;
-constexpr std::size_t kLongestName = 255;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kPieceMark = " Line";
-
-constexpr char kNeither[] = "line is neither comment, header nor item";
-constexpr char kInvalidHeader[] = "section header is not valid";
-
-// A line as the reader classifies it.
-struct Line {
-    enum Kind { kBlank, kComment, kHeader, kItem, kOther };
-    Kind kind;
-    std::string_view name;         // kHeader: the section name; kItem: the tag
-    const char *problem = nullptr; // kOther: why it is neither header nor item
-};
-
-Line Classify(std::string_view text, const Tokens &tokens) {
-    text = Trim(text);
-    if (text.empty())
-        return {Line::kBlank, {}};
-    if (text.starts_with(tokens.commentMarker))
-        return {Line::kComment, {}};
-    if (text.front() == tokens.sectionStart) {
-        std::string_view inner = text.substr(1);
-        std::size_t end = inner.rfind(tokens.sectionEnd);
-        if (end != std::string_view::npos && Trim(inner.substr(end + 1)).empty()) {
-            std::string_view name = Trim(inner.substr(0, end));
-            if (!name.empty())
-                return {Line::kHeader, name};
-        }
-        return {Line::kOther, {}, kInvalidHeader};
-    }
-    std::size_t separator = text.find(tokens.separator);
-    if (separator == std::string_view::npos)
-        return {Line::kOther, {}, kNeither};
-    std::string_view tag = Trim(text.substr(0, separator));
-    if (tag.empty())
-        return {Line::kOther, {}, "item has no tag"};
-    if (Trim(text.substr(separator + tokens.separator.size())).empty())
-        return {Line::kOther, {}, "item has no value"};
-    return {Line::kItem, tag};
-}
-
-// The number of a continuation piece ("tag Line0002"): the first " Line" of
-// the tag followed by nothing but digits.  -1 for any other tag.
-int PieceNumber(std::string_view tag) {
-    std::size_t mark = tag.find(kPieceMark);
-    if (mark == std::string_view::npos || mark + kPieceMark.size() == tag.size())
-        return -1;
-    long long number = 0;
-    for (char c : tag.substr(mark + kPieceMark.size())) {
-        if (c < '0' || c > '9' || (number = number * 10 + (c - '0')) > 0x7FFFFFFF)
-            return -1;
-    }
-    return static_cast<int>(number);
-}
-
-std::string_view PieceBase(std::string_view tag) { return tag.substr(0, tag.find(kPieceMark)); }
-
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -87,13 +29,29 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
+// Why the reader dropped a line, as the check words it.
+const char *DropMessage(const IniLineFate &fate, bool sectionRead) {
+    switch (fate.outcome) {
+    case IniLineOutcome_Unrecognised:
+        return sectionRead ? "line is neither comment, header nor item" : "text before the first section is ignored";
+    case IniLineOutcome_InvalidHeader: return "section header is not valid";
+    case IniLineOutcome_EmptyTag: return "item has no tag";
+    case IniLineOutcome_EmptyValue: return "item has no value";
+    case IniLineOutcome_BeforeSection:
+        return fate.kind == IniLineKind_Comment ? "comment before an item before the first section is dropped"
+                                                : "item before the first section is ignored";
+    case IniLineOutcome_CommentOfPiece: return "comment before a continuation piece is dropped";
+    default: return "line is dropped";
+    }
+}
+
 class Checker {
   public:
     Checker(const Document &document, const Options &options, bool lossOnly)
-        : document_(document), options_(options), lossOnly_(lossOnly) {}
+        : document_(document), options_(options), lossOnly_(lossOnly), lines_(document.bytes) {}
 
     std::vector<Problem> Run() {
-        TakeRecords();
+        FindDuplicates();
         ReadLines();
         std::stable_sort(problems_.begin(), problems_.end(),
                          [](const Problem &a, const Problem &b) { return a.line < b.line; });
@@ -101,35 +59,30 @@ class Checker {
     }
 
   private:
-    enum Taken : unsigned char { kNotTaken, kTakenAsHeader, kTakenAsItem };
-
     std::string Bracketed(const char *name) const {
         return options_.tokens.sectionStart + std::string(name) + options_.tokens.sectionEnd;
     }
 
-    // The lines the library took as headers and items, and, unless only
-    // losses count, sections of one name and items of one tag in a section
-    // by the library's own name comparison: each name is looked up among
-    // those seen before, held as section names of a scratch object.
-    void TakeRecords() {
+    // Unless only losses count: sections of one name, and items of one tag
+    // in a section, by the library's own name comparison: each name is
+    // looked up among those seen before, held as section names of a
+    // scratch object.
+    void FindDuplicates() {
+        if (lossOnly_)
+            return;
         IniFile ini = document_.ini.get();
         IniPtr sectionsSeen = NewObject(options_);
         const char *name;
-        int line, count;
+        int line, count, first;
         for (int s = 1; Ini_NthSection(ini, s, &name, &line, &count) == 1; ++s) {
-            Mark(line, kTakenAsHeader);
-            int first;
-            if (!lossOnly_ && Ini_GetInt(sectionsSeen.get(), name, "line", &first) == 1)
+            if (Ini_GetInt(sectionsSeen.get(), name, "line", &first) == 1)
                 Add(line, "duplicate section " + Bracketed(name) + ", first at line " + std::to_string(first));
-            else if (!lossOnly_)
+            else
                 Ini_PutInt(sectionsSeen.get(), name, "line", line);
-            IniPtr tagsSeen = lossOnly_ ? nullptr : NewObject(options_);
+            IniPtr tagsSeen = NewObject(options_);
             const char *tag;
             int itemLine;
             for (int i = 1; Ini_NthItem(ini, s, i, &tag, nullptr, &itemLine, nullptr) == 1; ++i) {
-                Mark(itemLine, kTakenAsItem);
-                if (!tagsSeen)
-                    continue;
                 if (Ini_GetInt(tagsSeen.get(), tag, "line", &first) == 1)
                     Add(itemLine, "duplicate tag " + std::string(tag) + " in " + Bracketed(name) + ", first at line " +
                                       std::to_string(first));
@@ -139,100 +92,104 @@ class Checker {
         }
     }
 
-    void Mark(int line, Taken taken) {
-        if (line >= static_cast<int>(taken_.size()))
-            taken_.resize(static_cast<std::size_t>(line) + 1, kNotTaken);
-        taken_[static_cast<std::size_t>(line)] = taken;
-    }
-
-    Taken TakenAs(int line) const {
-        return line < static_cast<int>(taken_.size()) ? static_cast<Taken>(taken_[static_cast<std::size_t>(line)])
-                                                      : kNotTaken;
-    }
-
+    // The text read again into a scratch object, the report on.
     void ReadLines() {
-        LocalText local;
-        TextLines lines(document_.bytes);
-        char buffer[kLongestLine + 2];
-        for (bool firstLine = true;; firstLine = false) {
-            int count = 0, end = 0;
-            if (LineFile_Read(lines.Get(), buffer, kLongestLine + 1, &count, &end) < 0 || end)
-                return;
-            int number = LineFile_NumLinesRead(lines.Get());
-            std::string_view text(buffer, static_cast<std::size_t>(count));
-            bool cut = text.size() > kLongestLine;
-            if (cut) {
-                Lose(number, "line longer than " + std::to_string(kLongestLine) + " bytes is cut");
-                text = text.substr(0, kLongestLine);
-            }
-            if (!lossOnly_ && !local.Valid(text, cut))
-                Add(number, "text not valid in " + local.Name());
-            if (firstLine && text.starts_with(kByteOrderMark)) {
-                Add(number, "byte-order mark");
-                text.remove_prefix(kByteOrderMark.size());
-            }
-            TakeLine(number, Classify(text, options_.tokens));
+        IniPtr ini = NewObject(options_);
+        Ini_SetLineReport(ini.get(), Report, this);
+        if (int result = Ini_ReadGeneric(ini.get(), DeliverLine, this); result == IniError_OutOfMemory)
+            throw std::bad_alloc();
+    }
+
+    // The library's line function: the document's next line, and what the
+    // reader cannot know of it: whether it was longer than the reader takes,
+    // and whether its text is valid in the local character set.
+    static int DeliverLine(void *self, char *line, int maxChars, int *endOfFile, int *lineNumber) {
+        // No exception may pass through the library's frames.
+        try {
+            return static_cast<Checker *>(self)->Deliver(line, static_cast<std::size_t>(maxChars), endOfFile,
+                                                         lineNumber);
+        } catch (const std::bad_alloc &) {
+            return IniError_OutOfMemory;
         }
     }
 
-    void TakeLine(int number, const Line &line) {
-        switch (TakenAs(number)) {
-        case kTakenAsHeader:
-            inSection_ = true;
-            runOpen_ = false;
-            commentLine_ = 0;
-            if (line.kind == Line::kHeader && line.name.size() > kLongestName)
-                Lose(number, "section name longer than " + std::to_string(kLongestName) + " bytes is cut");
-            return;
-        case kTakenAsItem: return TakeItem(number, line.kind == Line::kItem ? line.name : std::string_view());
-        case kNotTaken: break;
-        }
-        switch (line.kind) {
-        case Line::kBlank: return;
-        case Line::kComment:
-            if (commentLine_ == 0)
-                commentLine_ = number;
-            return;
-        case Line::kItem: return TakeLostItem(number, line.name);
-        case Line::kHeader: return Lose(number, kInvalidHeader); // the library read it otherwise (double-byte text)
-        case Line::kOther:
-            return Lose(number, inSection_ || line.problem != kNeither ? line.problem
-                                                                       : "text before the first section is ignored");
+    int Deliver(char *line, std::size_t maxChars, int *endOfFile, int *lineNumber) {
+        buffer_.resize(maxChars + 2);
+        int count = 0;
+        if (int result =
+                LineFile_Read(lines_.Get(), buffer_.data(), static_cast<unsigned>(maxChars + 1), &count, endOfFile);
+            result < 0 || *endOfFile)
+            return result;
+        *lineNumber = LineFile_NumLinesRead(lines_.Get());
+        std::string_view text(buffer_.data(), static_cast<std::size_t>(count));
+        bool cut = text.size() > maxChars;
+        text = text.substr(0, maxChars);
+        std::memcpy(line, text.data(), text.size());
+        line[text.size()] = '\0';
+        auto number = static_cast<std::size_t>(*lineNumber);
+        if (number >= delivered_.size())
+            delivered_.resize(number + 1, 0);
+        delivered_[number] =
+            static_cast<unsigned char>((cut ? kCut : 0) | (!lossOnly_ && !local_.Valid(text, cut) ? kNotValid : 0));
+        maxChars_ = maxChars;
+        return 0;
+    }
+
+    static int Report(void *self, const IniLineFate *fate) {
+        try {
+            static_cast<Checker *>(self)->Take(*fate);
+            return 0;
+        } catch (const std::bad_alloc &) {
+            return IniError_OutOfMemory;
         }
     }
 
-    // An item the library made: the first piece of a run opens it, a later
-    // piece on its own joins nothing.
-    void TakeItem(int number, std::string_view tag) {
-        commentLine_ = 0;
-        if (tag.size() > kLongestName)
-            Lose(number, "tag longer than " + std::to_string(kLongestName) + " bytes is cut");
-        int piece = PieceNumber(tag.substr(0, kLongestName));
-        runOpen_ = piece == 1;
-        if (runOpen_) {
-            runBase_ = PieceBase(tag);
+    void Take(const IniLineFate &fate) {
+        unsigned char delivered = delivered_[static_cast<std::size_t>(fate.line)];
+        if (delivered & kCut)
+            Lose(fate.line, "line longer than " + std::to_string(maxChars_) + " bytes is cut");
+        if (delivered & kNotValid)
+            Add(fate.line, "text not valid in " + local_.Name());
+        if (fate.changes & IniLineChange_ByteOrderMark)
+            Add(fate.line, "byte-order mark");
+        switch (fate.outcome) {
+        case IniLineOutcome_Taken: return Taken(fate);
+        case IniLineOutcome_Joined: return Joined(fate);
+        case IniLineOutcome_Blank: return;
+        default: return Lose(fate.line, DropMessage(fate, sectionRead_));
+        }
+    }
+
+    // A header or item the library made: a long name is cut; the first
+    // piece of a run opens it, a later piece on its own joins nothing.
+    void Taken(const IniLineFate &fate) {
+        std::string cut = " longer than 255 bytes is cut";
+        if (fate.kind == IniLineKind_Header) {
+            sectionRead_ = true;
+            if (fate.changes & IniLineChange_NameCut)
+                Lose(fate.line, "section name" + cut);
+            return;
+        }
+        if (fate.changes & IniLineChange_NameCut)
+            Lose(fate.line, "tag" + cut);
+        if (fate.kind != IniLineKind_Piece)
+            return;
+        if (fate.pieceNumber == 1) {
+            runBase_.assign(fate.name, static_cast<std::size_t>(fate.baseTagLength));
             runNext_ = 2;
-        } else if (piece >= 0) {
-            Add(number, "continuation piece " + std::string(tag) + " joins no value");
+        } else {
+            Add(fate.line, "continuation piece " + std::string(fate.name) + " joins no value");
         }
     }
 
-    // An item line the library made no item of: before the first section,
-    // or a piece it joined to the run before it, dropping the comment above.
-    void TakeLostItem(int number, std::string_view tag) {
-        int piece = PieceNumber(tag.substr(0, kLongestName));
-        if (!inSection_)
-            return Lose(number, "item before the first section is ignored");
-        if (!runOpen_ || piece < 0 || piece == 1)
-            return Lose(number, kNeither);
-        if (commentLine_ != 0)
-            Lose(commentLine_, "comment before a continuation piece is dropped");
-        commentLine_ = 0;
-        if (!SameName(PieceBase(tag), runBase_))
-            Add(number, "continuation piece " + std::string(tag) + " joins the value of " + runBase_);
-        else if (piece != runNext_)
-            Add(number, "continuation piece " + std::string(tag) + " is out of order");
-        runNext_ = piece + 1;
+    // A piece the library joined to the run before it.
+    void Joined(const IniLineFate &fate) {
+        std::string_view base(fate.name, static_cast<std::size_t>(fate.baseTagLength));
+        if (!SameName(base, runBase_))
+            Add(fate.line, "continuation piece " + std::string(fate.name) + " joins the value of " + runBase_);
+        else if (fate.pieceNumber != runNext_)
+            Add(fate.line, "continuation piece " + std::string(fate.name) + " is out of order");
+        runNext_ = fate.pieceNumber + 1;
     }
 
     // A problem of the text that a rewrite keeps as the library reads it.
@@ -244,15 +201,19 @@ class Checker {
     // Text the library does not read, which a rewrite therefore loses.
     void Lose(int line, std::string message) { problems_.push_back({line, std::move(message), true}); }
 
+    enum Delivered : unsigned char { kCut = 1, kNotValid = 2 };
+
     const Document &document_;
     const Options &options_;
     const bool lossOnly_;
+    TextLines lines_;
+    LocalText local_;
+    std::vector<char> buffer_;
+    std::vector<unsigned char> delivered_; // Delivered flags by line number
+    std::size_t maxChars_ = 0;
     std::vector<Problem> problems_;
-    std::vector<unsigned char> taken_; // by line number
-    bool inSection_ = false;
-    int commentLine_ = 0;  // first comment line since the last record
-    bool runOpen_ = false; // the last item opened a run of pieces
-    std::string runBase_;
+    bool sectionRead_ = false;
+    std::string runBase_; // the tag of the long value the last first piece opened
     int runNext_ = 0;
 };
 

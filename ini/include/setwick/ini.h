@@ -68,6 +68,85 @@ typedef int (*IniLineWriter)(void *callbackData, const char *line);
    call).  Nonzero keeps the section; 0 drops it with its comment and items. */
 typedef int (*IniSectionFilter)(IniFile ini, void *callbackData, const char *sectionName);
 
+/* What a read made of one line of its text, handed to an IniLineReport.
+   kind, outcome and changes hold values of the enums below. */
+typedef struct IniLineFate {
+    int line;          /* the line's number, as the line source gave it */
+    int kind;          /* enum IniLineKind */
+    int outcome;       /* enum IniLineOutcome */
+    int changes;       /* enum IniLineChange flags, or 0 */
+    const char *name;  /* a header or item taken: the section name or tag
+                          as stored (a piece's whole tag); else null.
+                          Valid during the call only */
+    int pieceNumber;   /* IniLineKind_Piece: the number after " Line";
+                          else -1 */
+    int baseTagLength; /* IniLineKind_Piece taken: the bytes of name before
+                          " Line", the long value's tag; else 0 */
+    int runLine;       /* IniLineOutcome_Joined: the line of the run's first
+                          piece, whose item holds the joined value; else 0 */
+} IniLineFate;
+
+/* Told by a read what it made of each line (Ini_SetLineReport): called
+   with the callbackData given there and the line's fate (valid during the
+   call).  A negative code stops the read, which returns it. */
+typedef int (*IniLineReport)(void *callbackData, const IniLineFate *fate);
+
+/* ===== Line report: what a read made of each line ===== */
+
+/* The kind of a line, by the first rule that fits after leading white
+   space. */
+enum IniLineKind {
+    IniLineKind_Comment = 1, /* begins with the comment marker */
+    IniLineKind_Header = 2,  /* a valid section header */
+    IniLineKind_Item = 3,    /* tag, separator and value, both not blank */
+    IniLineKind_Piece = 4,   /* an item whose tag (as stored) ends in " Line"
+                                and a number: a piece of a long value */
+    IniLineKind_Other = 5    /* anything else */
+};
+
+/* What became of a line.  Taken and Joined lines are held by the object;
+   the others are dropped, for the reason named. */
+enum IniLineOutcome {
+    IniLineOutcome_Taken = 0,         /* a section, an item, or comment text
+                                         held for the record after it or as
+                                         the head or tail comment */
+    IniLineOutcome_Joined = 1,        /* a piece whose value the join at the
+                                         end of the read appends to that of
+                                         the run's first piece (runLine) */
+    IniLineOutcome_Blank = 2,         /* other: white space only */
+    IniLineOutcome_Unrecognised = 3,  /* other: neither comment, header nor
+                                         item (no separator) */
+    IniLineOutcome_InvalidHeader = 4, /* other: opens a header, but no end
+                                         character closes it, text follows
+                                         the last one, or the name is blank */
+    IniLineOutcome_EmptyTag = 5,      /* other: nothing before the
+                                         separator */
+    IniLineOutcome_EmptyValue = 6,    /* other: nothing after it */
+    IniLineOutcome_BeforeSection = 7, /* item, or the comment before it, with
+                                         no section read yet */
+    IniLineOutcome_Filtered = 8,      /* header the section filter refused, an
+                                         item of that section, or a comment
+                                         before them */
+    IniLineOutcome_CommentOfPiece = 9, /* comment before a joined piece: the
+                                          long value keeps the first piece's
+                                          comment only */
+    IniLineOutcome_CommentAtEnd = 10  /* comment at the end of the text, the
+                                         object holding a tail comment */
+};
+
+/* Flags: what a read altered of a line it took or dropped. */
+enum IniLineChange {
+    IniLineChange_Cut = 1,           /* over 1024 characters: the rest is
+                                        lost (file reads only; a line
+                                        function cannot tell) */
+    IniLineChange_NameCut = 2,       /* the section name or tag was cut to
+                                        255 bytes */
+    IniLineChange_ByteOrderMark = 4, /* first line: a UTF-8 byte-order mark
+                                        before it was skipped */
+    IniLineChange_NoLineEnd = 8      /* the last line of a file, with no line
+                                        end after it (file reads only) */
+};
+
 /* ===== Errors ===== */
 
 /* Error codes of the library; Ini_GetErrorString gives their messages. */
@@ -220,6 +299,20 @@ int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *sep
    filter unchanged.  0. */
 int Ini_SetSectionFilter(IniFile ini, IniSectionFilter filter, void *callbackData);
 
+/* Installs the report that Ini_ReadGeneric and Ini_ReadFromFile call for
+   every line they take in, once, in text order, with its number, kind and
+   outcome; a null report removes it (a read then costs nothing more).  A
+   comment line is reported once the record it belongs to is known, so the
+   lines after it wait with it; a piece's outcome is what the join at the
+   end of a successful read does with it (a read that fails or is stopped
+   joins nothing).  The report is called before the join and before
+   sorting; a negative code from it stops the read with that code, what was
+   read kept (as when the line source fails).  A read that stops or fails
+   leaves the lines that waited with a comment untold.  The line the reader
+   swallows (an empty first line ended by a lone LF or CR) is no line and
+   is not reported.  callbackData is handed to the report unchanged.  0. */
+int Ini_SetLineReport(IniFile ini, IniLineReport report, void *callbackData);
+
 /* check nonzero: a put onto a tag the section holds replaces the first item
    of the tag in its place, keeping the comment above it, and removes the
    others (the default).  0: each put adds an item beside the existing ones.
@@ -238,6 +331,35 @@ int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes);
    characters are split.  The previous length; IniError_ValueOutOfRange,
    changing nothing, for a length outside 0 to 1024. */
 int Ini_SetMaxValueLineLength(IniFile ini, int length);
+
+/* keep nonzero: the object keeps the layout of the text it reads, so that a
+   write changes only what changed.  Set it on a new object, before it reads:
+   the next read into an object that holds no section keeps that text, every
+   line as it stood with its own line end (the bytes of a file exactly as
+   they were, a byte-order mark, lines the reader does not take, over-long
+   lines and line ends the line reader swallows included; a caller's lines
+   each with CR LF).  Written unchanged, such an object gives that text back
+   byte for byte, and Ini_WriteGeneric hands over the same lines without
+   their line ends.  After changes, the lines of unchanged records still go
+   out as they stood, in their order: a changed item rewrites its own line
+   (all its pieces, for a long value), keeping the line's indentation, the
+   blanks around its separator and its line end, its value written as the
+   put stored it; a new item goes after the last item of its section, laid
+   out like the item line before it, with the text's line end; a new section
+   goes at the end, after a blank line when the text sets its sections apart
+   so; a removed item takes its lines and the comment lines above it that it
+   holds; a removed section takes its comment lines, its header and every
+   line up to the next section's.  Only the records a write makes are judged
+   by the name check.  Lines read before the flag was set are not kept, and
+   neither are the lines of a later read: its sections and items are written
+   as new ones.  Ini_Sort gives the kept text up: the object is written in
+   the library's layout from then on, as it is after keep 0.  The sorting
+   flag of Ini_New, Ini_SortInternally, duplicate checking, section copies
+   and key store reads (whose items are new items) and token changes (kept
+   lines stay as they stood, made lines use the new tokens) leave the kept
+   text in place.  The previous setting, 0 or 1; IniError_OutOfMemory,
+   changing nothing; IniError_NullArgument for a null object. */
+int Ini_SetKeepLayout(IniFile ini, int keep);
 
 /* ===== String values: escaped and raw =====
    The puts store a copy of value (null stores the empty text) under the

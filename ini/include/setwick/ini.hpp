@@ -1080,6 +1080,13 @@ class IniFile {
     bool set_add_quotes(bool add, std::error_code &ec) noexcept {
         return flag(Ini_SetAddQuotesToStrings(handle_, add), ec);
     }
+    // Whether the object keeps the layout of the text it reads next, so that
+    // a write changes only what changed (Ini_SetKeepLayout); set it before
+    // reading.  The previous setting.
+    bool set_keep_layout(bool keep) {
+        return detail::checked(Ini_SetKeepLayout(handle_, keep), "setwick::IniFile::set_keep_layout");
+    }
+    bool set_keep_layout(bool keep, std::error_code &ec) noexcept { return flag(Ini_SetKeepLayout(handle_, keep), ec); }
     // The longest value written on one line, 0 to 1024.
     int set_max_value_line_length(int length) {
         return detail::checked(Ini_SetMaxValueLineLength(handle_, length),
