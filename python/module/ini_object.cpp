@@ -1,8 +1,13 @@
 #include "ini_object.h"
 
+#include <new>
+#include <utility>
+
 namespace setwick::python {
 
-IniObject::IniObject(bool sorted, bool asBytes) : handle_(Ini_New(sorted ? 1 : 0)), asBytes_(asBytes) {
+IniObject::IniObject(bool sorted, bool keepLayout, bool asBytes) : handle_(Ini_New(sorted ? 1 : 0)), asBytes_(asBytes) {
+    if (handle_ && keepLayout && Ini_SetKeepLayout(handle_, 1) < 0)
+        Ini_Dispose(std::exchange(handle_, nullptr));
     if (!handle_)
         throw std::bad_alloc();
 }

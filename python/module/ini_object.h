@@ -18,7 +18,7 @@ namespace py = pybind11;
 
 class IniObject {
   public:
-    IniObject(bool sorted, bool asBytes);
+    IniObject(bool sorted, bool keepLayout, bool asBytes);
     ~IniObject();
     IniObject(const IniObject &) = delete;
     IniObject &operator=(const IniObject &) = delete;

@@ -320,7 +320,7 @@ void CopySection(IniObject &source, const OptionalText &section, IniObject &dest
 // The IniFile that hands out bytes: a type of its own, so that type hints
 // can tell the two apart.
 struct BytesIniObject : IniObject {
-    explicit BytesIniObject(bool sorted) : IniObject(sorted, true) {}
+    BytesIniObject(bool sorted, bool keepLayout) : IniObject(sorted, keepLayout, true) {}
 };
 
 } // namespace
@@ -344,8 +344,11 @@ are str (UTF-8; bytes that are no UTF-8 come out as lone surrogates and go
 back in unchanged) or bytes.  Methods raise setwick.Error (or a subclass) for
 the library's failures and ValueError once the object is closed.  An object
 may be shared between threads: each call holds the object's lock.)");
-    ini.def(py::init([](bool sorted) { return std::make_unique<IniObject>(sorted, false); }), py::arg("sorted") = false,
-            "A new empty object; sorted=True keeps sections and items in name order.")
+    ini.def(py::init(
+                [](bool sorted, bool keepLayout) { return std::make_unique<IniObject>(sorted, keepLayout, false); }),
+            py::arg("sorted") = false, py::arg("keep_layout") = false,
+            "A new empty object; sorted=True keeps sections and items in name order; keep_layout=True keeps the "
+            "text it reads: unchanged, it is written back byte for byte, and a change rewrites only its own lines.")
         .def("close", &IniObject::Close, "Frees the object; later calls raise ValueError.  Closing twice is harmless.")
         .def_property_readonly("closed", &IniObject::Closed, "True once close() ran.")
         .def("__enter__", [](py::object self) { return self; })
@@ -397,6 +400,12 @@ may be shared between threads: each call holds the object's lock.)");
         .def("set_tokens", &SetTokens, py::arg("section_start") = py::none(), py::arg("section_end") = py::none(),
              py::arg("separator") = py::none(), py::arg("comment_marker") = py::none(),
              "Sets the tokens of the text format; None keeps one.")
+        .def(
+            "set_keep_layout",
+            [](IniObject &self, bool on) {
+                return self.With([&](IniFile i) { return Checked(Ini_SetKeepLayout(i, on)) == 1; });
+            },
+            py::arg("keep"), "Keeps the layout of the text read from now on.  The previous setting.")
         .def(
             "set_duplicate_checking",
             [](IniObject &self, bool on) {
@@ -496,7 +505,7 @@ may be shared between threads: each call holds the object's lock.)");
 
     py::class_<BytesIniObject, IniObject>(m, "BytesIniFile",
                                           "An IniFile that hands out bytes where IniFile hands out str.")
-        .def(py::init<bool>(), py::arg("sorted") = false);
+        .def(py::init<bool, bool>(), py::arg("sorted") = false, py::arg("keep_layout") = false);
 
     m.def("unescape", &Unescape, py::arg("stored"), py::arg("as_bytes") = false,
           "Decodes a stored text (as item_at gives it) the way get_string does.");

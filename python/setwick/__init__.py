@@ -3,9 +3,10 @@
 Two faces over one compiled library:
 
 - ``ConfigParser``: the interface of configparser.ConfigParser, so that a
-  program written for it runs after changing its import.  Comments
-  survive a write, and ``save()`` / ``write_file(path)`` replace the file
-  safely (temporary file, sync, rename, mode kept).
+  program written for it runs after changing its import.  It keeps the
+  file it reads: a change rewrites only its own line, comments and layout
+  stay, and ``save()`` / ``write_file(path)`` replace the file safely
+  (temporary file, sync, rename, mode kept).
 - ``IniFile``: the library's object itself, with typed values (64-bit
   integers, floats that read back exactly, booleans, byte blocks),
   positional walks over sections and items of the same name, line numbers,

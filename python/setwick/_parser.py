@@ -112,8 +112,9 @@ _UNSET_ITEM: Any = object()
 class ConfigParser(MutableMapping):
     """configparser.ConfigParser's interface over a setwick IniFile.
 
-    The file is read and written by the Setwick library: comments
-    survive, write_file() and save() replace the file safely.
+    The file is read and written by the Setwick library: the text read
+    into an empty parser keeps its layout, a change rewrites only its own
+    line, and write_file() and save() replace the file safely.
     ``ini`` is the IniFile underneath, for typed access."""
 
     BOOLEAN_STATES = configparser.ConfigParser.BOOLEAN_STATES
@@ -158,10 +159,10 @@ class ConfigParser(MutableMapping):
     # ----- the object underneath -----
 
     def _new_object(self) -> IniFile:
-        """An empty object set up as this parser reads and writes: its
-        tokens, and values written without quotes as configparser writes
-        them."""
-        ini = IniFile()
+        """An empty object set up as this parser reads and writes: the
+        layout of the text it reads kept, its tokens, and values written
+        without quotes as configparser writes them."""
+        ini = IniFile(keep_layout=True)
         ini.set_tokens(separator=self._separator, comment_marker=self._comment_marker)
         ini.set_add_quotes(False)
         return ini
@@ -359,7 +360,16 @@ class ConfigParser(MutableMapping):
             raise NoSectionError(section)
         # An empty value is written between double quotes: an item line
         # without a value reads back as no item at all.
-        self._ini.put_raw(section, self.optionxform(option), value, quoted=not value)
+        self._ini.put_raw(section, self._stored_tag(section, option), value, quoted=not value)
+
+    def _stored_tag(self, section: str, option: str) -> str:
+        """The tag under which the option is stored, so that a change keeps
+        the file's spelling of it; optionxform(option) for a new one."""
+        option = self.optionxform(option)
+        for tag in self._ini.tags(section):
+            if self.optionxform(tag) == option:
+                return tag
+        return option
 
     def _validate_value_types(self, *, section: Any = "", option: Any = "", value: Any = "") -> None:
         if not isinstance(section, str):
