@@ -75,7 +75,7 @@ void CheckObject(IniFile ini) {
     for (int s = 1; s <= ini->sections.Count(); ++s)
         CheckList(ini->sections.At(s)->items);
     if (ini->namesChecked)
-        Check(ini::NameCheck(*ini).CheckObject() == 0);
+        Check(!ini::NameCheck(*ini).FindRefused().any);
 }
 
 // ---- The calls --------------------------------------------------------
@@ -145,15 +145,14 @@ class Session {
         return texts_.back().c_str();
     }
 
-    // Puts one value by one of the puts, and checks that the matching get
-    // gives it back, or that a put refused for its name changed nothing.
+    // Puts one value by one of the puts, whatever its names, and checks
+    // that the matching get gives it back.
     void Put(IniFile ini) {
         const char *section = Name(ini);
         const char *tag = Name(ini);
         const char *value = Name(ini, true);
         // The model's copies, taken before the call may free the texts.
         const std::string s = section, t = tag, v = value;
-        const std::string before = Snapshot(ini);
         int kind = static_cast<int>(in_.Below(7));
         int result = 0;
         switch (kind) {
@@ -168,11 +167,7 @@ class Session {
                                  static_cast<long>(v.size()));
             break;
         }
-        Check(result == 0 || result == IniError_InvalidName);
-        if (result == IniError_InvalidName) {
-            Check(Snapshot(ini) == before);
-            return;
-        }
+        Check(result == 0);
         Check(Ini_SectionExists(ini, s.c_str()) == 1 && Ini_ItemExists(ini, s.c_str(), t.c_str()) == 1);
         if (!ini->checkDuplicates)
             return;
@@ -256,7 +251,7 @@ class Session {
             const char *newSection = Name(destination);
             result = Ini_CopySectionEx(source, section ? section : "S", destination, newSection, overwrite);
         }
-        Check(result == 0 || result == IniError_InvalidName);
+        Check(result == 0);
     }
 
     void Options(IniFile ini) {
@@ -318,24 +313,6 @@ class Session {
         case 10: WriteAndReadBack(ini); break;
         case 11: Read(ini); break;
         }
-    }
-
-    static std::string Snapshot(IniFile ini) {
-        std::string text;
-        for (void *s : ini->sections.List()) {
-            auto section = static_cast<IniSection *>(s);
-            text += '[';
-            text += section->name;
-            text += "]\n";
-            for (void *i : section->items.List()) {
-                auto item = static_cast<IniItem *>(i);
-                text += item->tag;
-                text += '=';
-                text += item->value;
-                text += item->quoted ? "\"\n" : "\n";
-            }
-        }
-        return text;
     }
 
     FuzzInput &in_;
@@ -406,6 +383,9 @@ void Session::WriteAndReadBack(IniFile ini) {
         [](void *out, const char *line) { return static_cast<std::vector<std::string> *>(out)->push_back(line), 0; },
         &lines);
     Check(written == 0 || written == IniError_InvalidName);
+    // The query names something exactly when the write refuses.
+    const char *section, *tag;
+    Check(Ini_FindUnwritableName(ini, &section, &tag) == (written == 0 ? 0 : 1));
     if (written != 0) {
         Check(lines.empty());
         return;

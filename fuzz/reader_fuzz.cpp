@@ -99,10 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     IniFile copy = Ini_New(options & 32);
     if (options & 4)
         Ini_SetTokens(copy, '<', '>', ":=", "#");
-    // A copy puts each name, and a put refuses a name its text would not
-    // give back, as a name read from a text may be.
-    int copied = Ini_CopySection(ini, nullptr, copy, options & 64);
-    Check(copied == 0 || copied == IniError_InvalidName);
+    // A copy puts each name, also one its text would not give back under
+    // the copy's tokens.
+    Check(Ini_CopySection(ini, nullptr, copy, options & 64) == 0);
     CheckObject(copy);
     Ini_Sort(ini);
     Check(Ini_SortInternally(ini) == 0);

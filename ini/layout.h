@@ -177,9 +177,5 @@ struct LayoutSink {
 // what the sink's last call returned (0 when nothing was written).
 int WriteKeptLayout(const IniFileRecord &ini, const LayoutSink &sink);
 
-// What a write judges of an object whose text is kept: only the names of the
-// records it rebuilds.  0 or IniError_InvalidName.
-int CheckKeptLayout(IniFile ini);
-
 } // namespace setwick::detail::ini
 namespace ini = setwick::detail::ini;

@@ -282,20 +282,4 @@ int WriteKeptLayout(const IniFileRecord &ini, const LayoutSink &sink) {
     return KeptLayoutWriter(ini, *ini.layout, sink).Write();
 }
 
-int CheckKeptLayout(IniFile ini) {
-    Layout &layout = *ini->layout;
-    if (!layout.IndexOwners())
-        return IniError_OutOfMemory;
-    NameCheck check(*ini);
-    for (const IniSection *section : ini->sections) {
-        bool newSection = !layout.Holds(section);
-        if (newSection && !check.SectionNameComesBack(section->name, std::strlen(section->name)))
-            return IniError_InvalidName;
-        for (const IniItem *item : section->items)
-            if ((newSection || layout.Rebuilds(item)) && !check.ItemComesBack(*item))
-                return IniError_InvalidName;
-    }
-    return 0;
-}
-
 } // namespace setwick::detail::ini

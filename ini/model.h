@@ -23,14 +23,11 @@ struct IniItem {
     char *value;         // exactly as put, or as read without its double quotes
     int line;            // line it was read from (first of several); 0 when put
     unsigned quoted : 1; // the writer puts the value between double quotes
-    // `comment` lives in the object's arena (the reader put it there), not
-    // on the C heap.
-    unsigned commentInArena : 1;
-    // The record's block in the arena, as Arena::KeptSize gives it; 0: a
-    // block of the C heap.  Beside the flags, so that a record takes 32
-    // bytes: a large file holds one per line.
-    unsigned blockSize : 30;
-    char *comment;
+    // The record's block in the object's arena, as Arena::KeptSize gives
+    // it.  Beside the flag, so that a record takes 32 bytes: a large file
+    // holds one per line.
+    unsigned blockSize : 31;
+    char *comment; // in the object's arena, as every text of the object
     // Tag and value live in the record's own block, right after it, or,
     // once a put has replaced them, in a block of the object's arena that
     // starts at `tag` and holds just the two texts.
@@ -195,10 +192,9 @@ bool NamedList<Record>::ReplaceRuns(RunEnd runEnd, Join join) {
 struct IniSection {
     char *name; // without surrounding white space; stored in the same block
     NamedList<IniItem> items;
-    int line;                    // header line it was read from; 0 when made by a put
-    unsigned commentInArena : 1; // as for an item
-    unsigned blockSize : 31;     // the record's block in the arena; 0: on the C heap
-    char *comment;
+    int line;           // header line it was read from; 0 when made by a put
+    unsigned blockSize; // the record's block in the object's arena
+    char *comment;      // in the object's arena
 };
 
 } // namespace setwick::detail::ini
@@ -229,20 +225,18 @@ struct IniFileRecord {
     IniLineReport lineReport;
     void *lineReportData;
     toolbox::GrowableBlock stringBuffer;
-    // Comments the reader sets live in the arena, those set otherwise are
-    // blocks of the C heap; the flags tell which.
+    // Set by the reader, in the arena.
     char *headComment;
     char *tailComment;
-    bool headCommentInArena;
-    bool tailCommentInArena;
     int addQuotes;
     int maxValueLineLength;
     // Every name and value the object holds is known to come back from the
     // written text (name_check.h), so a write need not check them again.
     // Set by a check that found nothing; cleared by whatever may store what
-    // the puts do not judge, or change how it is judged: the tokens, the
-    // longest value line, a read, and a put of an empty tag, of a value
-    // holding a line break or of a value the writer splits.
+    // would not come back, or change how it is judged: the tokens, the
+    // longest value line, a read, and a put of a name that would not come
+    // back, of an empty tag, of a value holding a line break or of a value
+    // the writer splits.
     bool namesChecked;
     // Every record and its texts, and the comments read, given back whole
     // by Ini_Dispose; removed and replaced ones are reused by later puts.
@@ -311,32 +305,25 @@ std::size_t PieceTag(const char *tag, std::size_t tagLength, std::size_t number,
 inline const char *RecordName(const IniItem *item) { return item->tag; }
 inline const char *RecordName(const IniSection *section) { return section->name; }
 
-// Records are made in an object's arena, and freed into it again when a
-// removal or a replacement drops them.  Made without an arena they are
-// blocks of the C heap, which an object takes in as well and frees alone.
+// Records, with their texts and comments, are made in an object's arena
+// and freed into it again when a removal or a replacement drops them; the
+// object's disposal releases the arena whole.
 
 // A new item holding a trimmed copy of the tag and the value.  With
 // stripQuotes, a value of two bytes or more that begins and ends with a double
 // quote is stored without them and marked quoted.  Null when memory is short.
-IniItem *MakeItem(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+IniItem *MakeItem(toolbox::Arena &arena, const char *tag, std::size_t tagLength, const char *value,
                   std::size_t valueLength, bool stripQuotes);
-inline IniItem *MakeItem(const char *tag, std::size_t tagLength, const char *value, std::size_t valueLength,
-                         bool stripQuotes) {
-    return MakeItem(nullptr, tag, tagLength, value, valueLength, stripQuotes);
-}
 // A new item holding exactly this tag and value, unquoted.  A null value
 // leaves its `valueLength` bytes for the caller to fill.
-IniItem *MakeItemUntrimmed(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+IniItem *MakeItemUntrimmed(toolbox::Arena &arena, const char *tag, std::size_t tagLength, const char *value,
                            std::size_t valueLength);
-// Frees the item and what it holds into the arena (the object's own, which
-// holds its texts); a record of the C heap goes back to the heap.
-void DisposeItem(toolbox::Arena *arena, IniItem *item);
-inline void DisposeItem(IniItem *item) { DisposeItem(nullptr, item); }
-IniSection *MakeSection(toolbox::Arena *arena, const char *name, std::size_t nameLength, bool sorted);
-inline IniSection *MakeSection(const char *name, std::size_t nameLength, bool sorted) {
-    return MakeSection(nullptr, name, nameLength, sorted);
-}
-void DisposeSection(toolbox::Arena *arena, IniSection *section);
+// Frees the item and what it holds into the arena it was made in.  Null
+// does nothing.
+void DisposeItem(toolbox::Arena &arena, IniItem *item);
+IniSection *MakeSection(toolbox::Arena &arena, const char *name, std::size_t nameLength, bool sorted);
+// Frees the section with its items.  Null does nothing.
+void DisposeSection(toolbox::Arena &arena, IniSection *section);
 // Appends the section or inserts it in order; false when memory is short.
 bool AddSection(IniFile ini, IniSection *section);
 
@@ -348,8 +335,9 @@ IniSection *LookupSection(IniFile ini, const char *name);
 // 1 and the item's own value through `value`; 0 when missing (value null);
 // -65 for a null object (value untouched).
 int LookupItem(IniFile ini, const char *section, const char *tag, const char **value);
-// 0, -12 when memory is short, -65 for a null object or name, -5025 for a
-// name the written text would not give back (name_check.h).
+// 0, -12 when memory is short, -65 for a null object or name.  Every name
+// is taken; a write refuses those its text would not give back
+// (name_check.h).
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, int quoted);
 // The same for a value (not null) whose length the caller knows.
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, std::size_t valueLength, int quoted);

@@ -123,6 +123,13 @@ bool NameCheck::PiecesComeBack(const char *tag, std::size_t tagLength, std::size
     return true;
 }
 
+bool NameCheck::TokensFitALine() const {
+    auto breaks = [](char c) { return c == '\r' || c == '\n'; };
+    return !breaks(ini_.sectionStartChar) && !breaks(ini_.sectionEndChar) &&
+           !HoldsLineBreak(ini_.separator, std::strlen(ini_.separator)) &&
+           !HoldsLineBreak(ini_.commentMarker, std::strlen(ini_.commentMarker));
+}
+
 bool NameCheck::ItemComesBack(const IniItem &item) const {
     std::size_t valueLength = std::strcspn(item.value, "\r\n");
     std::size_t tagLength = std::strlen(item.tag);
@@ -133,26 +140,76 @@ bool NameCheck::ItemComesBack(const IniItem &item) const {
            PiecesComeBack(item.tag, tagLength, valueLength);
 }
 
-int NameCheck::CheckObject() const {
+NameCheck::Refused NameCheck::FindRefused(const Layout *kept) const {
+    const bool tokensFit = TokensFitALine();
+    if (!kept && !tokensFit)
+        return {true, nullptr, nullptr};
     for (const IniSection *section : ini_.sections) {
-        if (!SectionNameComesBack(section->name, std::strlen(section->name)))
-            return IniError_InvalidName;
-        for (const IniItem *item : section->items)
+        bool madeAnew = !kept || !kept->Holds(section);
+        if (madeAnew && !tokensFit)
+            return {true, nullptr, nullptr};
+        if (madeAnew && !SectionNameComesBack(section->name, std::strlen(section->name)))
+            return {true, section, nullptr};
+        for (const IniItem *item : section->items) {
+            if (!madeAnew && !kept->Rebuilds(item))
+                continue;
+            if (!tokensFit)
+                return {true, nullptr, nullptr};
             if (!ItemComesBack(*item))
-                return IniError_InvalidName;
+                return {true, section, item};
+        }
     }
+    return {false, nullptr, nullptr};
+}
+
+namespace {
+
+// 0 and, in `*refused`, the first name a write refuses, as FindRefused gives
+// it; -12 when memory is short.  An object without a kept layout found
+// writable stays known so until it changes in a way the puts do not judge.
+int FindRefusedName(IniFile ini, NameCheck::Refused *refused) {
+    *refused = {false, nullptr, nullptr};
+    Layout *kept = KeptLayout(*ini);
+    if (kept) {
+        if (!kept->IndexOwners())
+            return IniError_OutOfMemory;
+    } else if (ini->namesChecked) {
+        return 0;
+    }
+    *refused = NameCheck(*ini).FindRefused(kept);
+    if (!kept)
+        ini->namesChecked = !refused->any;
     return 0;
 }
 
+} // namespace
+
 int CheckBeforeWriting(IniFile ini) {
-    // Lines written as they stood need no judging.
-    if (KeptLayout(*ini))
-        return CheckKeptLayout(ini);
-    if (ini->namesChecked)
-        return 0;
-    int result = NameCheck(*ini).CheckObject();
-    ini->namesChecked = result == 0;
-    return result;
+    NameCheck::Refused refused;
+    if (int result = FindRefusedName(ini, &refused))
+        return result;
+    return refused.any ? IniError_InvalidName : 0;
 }
 
 } // namespace setwick::detail::ini
+
+using namespace ini;
+
+int Ini_FindUnwritableName(IniFile ini, const char **section, const char **tag) {
+    if (!ini)
+        return IniError_NullArgument;
+    if (section)
+        *section = nullptr;
+    if (tag)
+        *tag = nullptr;
+    NameCheck::Refused refused;
+    if (int result = FindRefusedName(ini, &refused))
+        return result;
+    if (!refused.any)
+        return 0;
+    if (section && refused.section)
+        *section = refused.section->name;
+    if (tag && refused.item)
+        *tag = refused.item->tag;
+    return 1;
+}

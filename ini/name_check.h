@@ -15,6 +15,8 @@
 
 namespace setwick::detail::ini {
 
+class Layout;
+
 class NameCheck {
   public:
     // Judges under the object's tokens as they are now.
@@ -29,11 +31,18 @@ class NameCheck {
     // Every piece tag of a value of that length under the tag (of
     // `tagLength` bytes), split by the writer.
     bool PiecesComeBack(const char *tag, std::size_t tagLength, std::size_t valueLength) const;
-    // The item's tag, its piece tags and its value (no CR or LF in it).
-    bool ItemComesBack(const IniItem &item) const;
-    // 0, or IniError_InvalidName when the object holds any name, piece tag
-    // or raw value (one holding a CR or LF byte) that would not come back.
-    int CheckObject() const;
+    // What a write refuses first, in the object's order: its tokens when
+    // one holds a CR or LF byte (no line can hold it), else the first
+    // section whose name, or item whose tag, piece tags or raw value (one
+    // holding a CR or LF byte), would not come back.
+    struct Refused {
+        bool any;
+        const IniSection *section; // null: the tokens
+        const IniItem *item;       // null: the section's name
+    };
+    // With a kept layout, only the records the write makes anew are judged:
+    // lines written as they stood need none.
+    Refused FindRefused(const Layout *kept) const;
 
     // A tag that holds no byte that could change how its line reads: no
     // white space at its ends, at most kMaxNameLength bytes, and none of CR, LF, the
@@ -48,6 +57,11 @@ class NameCheck {
     bool PlainTag(const char *tag, std::size_t length) const;
     // The tag judged on the line the writer makes of it.
     bool ItemLineComesBack(const char *tag, std::size_t length) const;
+    // No token holds a CR or LF byte.
+    bool TokensFitALine() const;
+    // The item's tag, its piece tags where the writer splits its value, and
+    // its value (no CR or LF byte) come back.
+    bool ItemComesBack(const IniItem &item) const;
 
   private:
     const IniFileRecord &ini_;
@@ -57,7 +71,7 @@ class NameCheck {
 
 // What a write checks first: 0, or IniError_InvalidName.  The whole object
 // is checked unless it is known to have passed since it last changed in a
-// way the puts do not judge.
+// way the puts did not judge.
 int CheckBeforeWriting(IniFile ini);
 
 } // namespace setwick::detail::ini

@@ -8,28 +8,15 @@
 #include "name_check.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
-#include "toolbox/private_copy.h"
 
 namespace setwick::detail::ini {
 
 namespace {
 
-// A block from the arena, or from the C heap without one.
-void *AllocateBlock(toolbox::Arena *arena, std::size_t size) {
-    return arena ? arena->Allocate(size) : toolbox::Allocate(size);
-}
-
-void FreeBlock(toolbox::Arena *arena, void *block, std::uint32_t keptSize) {
-    if (keptSize)
-        arena->Free(block, keptSize);
-    else
-        toolbox::Release(block);
-}
-
 // One block holds the record, the tag and the value.
-IniItem *NewItem(toolbox::Arena *arena, toolbox::Span tag, const char *value, std::size_t valueLength, int quoted) {
+IniItem *NewItem(toolbox::Arena &arena, toolbox::Span tag, const char *value, std::size_t valueLength, int quoted) {
     std::size_t size = sizeof(IniItem) + tag.length + 1 + valueLength + 1;
-    auto item = static_cast<IniItem *>(AllocateBlock(arena, size));
+    auto item = static_cast<IniItem *>(arena.Allocate(size));
     if (!item)
         return nullptr;
     item->tag = reinterpret_cast<char *>(item + 1);
@@ -42,14 +29,13 @@ IniItem *NewItem(toolbox::Arena *arena, toolbox::Span tag, const char *value, st
     item->line = 0;
     item->quoted = quoted != 0;
     item->comment = nullptr;
-    item->commentInArena = 0;
-    item->blockSize = arena ? toolbox::Arena::KeptSize(size) : 0;
+    item->blockSize = toolbox::Arena::KeptSize(size);
     return item;
 }
 
 } // namespace
 
-IniItem *MakeItem(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+IniItem *MakeItem(toolbox::Arena &arena, const char *tag, std::size_t tagLength, const char *value,
                   std::size_t valueLength, bool stripQuotes) {
     // No code page has the double quote among its trail bytes, so the
     // closing quote is always a character of its own.
@@ -62,7 +48,7 @@ IniItem *MakeItem(toolbox::Arena *arena, const char *tag, std::size_t tagLength,
     return NewItem(arena, toolbox::TrimSpace(tag, tagLength), value, valueLength, quoted);
 }
 
-IniItem *MakeItemUntrimmed(toolbox::Arena *arena, const char *tag, std::size_t tagLength, const char *value,
+IniItem *MakeItemUntrimmed(toolbox::Arena &arena, const char *tag, std::size_t tagLength, const char *value,
                            std::size_t valueLength) {
     return NewItem(arena, {tag, tagLength}, value, valueLength, 0);
 }
@@ -74,26 +60,24 @@ std::size_t RenewedTextSize(const IniItem *item) {
     return std::strlen(item->tag) + 1 + std::strlen(item->value) + 1;
 }
 
-void FreeComment(toolbox::Arena *arena, char *comment, bool inArena) {
-    if (comment && inArena)
-        arena->Free(comment, std::strlen(comment) + 1);
-    else
-        toolbox::Release(comment);
+void FreeComment(toolbox::Arena &arena, char *comment) {
+    if (comment)
+        arena.Free(comment, std::strlen(comment) + 1);
 }
 
-void DisposeItem(toolbox::Arena *arena, IniItem *item) {
+void DisposeItem(toolbox::Arena &arena, IniItem *item) {
     if (!item)
         return;
-    FreeComment(arena, item->comment, item->commentInArena);
+    FreeComment(arena, item->comment);
     if (std::size_t renewed = RenewedTextSize(item))
-        arena->Free(item->tag, renewed);
-    FreeBlock(arena, item, item->blockSize);
+        arena.Free(item->tag, renewed);
+    arena.Free(item, item->blockSize);
 }
 
-IniSection *MakeSection(toolbox::Arena *arena, const char *name, std::size_t nameLength, bool sorted) {
+IniSection *MakeSection(toolbox::Arena &arena, const char *name, std::size_t nameLength, bool sorted) {
     toolbox::Span trimmed = toolbox::TrimSpace(name, nameLength);
     std::size_t size = sizeof(IniSection) + trimmed.length + 1;
-    void *block = AllocateBlock(arena, size);
+    void *block = arena.Allocate(size);
     if (!block)
         return nullptr;
     auto section = new (block) IniSection{};
@@ -102,19 +86,19 @@ IniSection *MakeSection(toolbox::Arena *arena, const char *name, std::size_t nam
     section->name[trimmed.length] = '\0';
     if (sorted)
         section->items.Sort(); // empty: this only keeps it in order
-    section->blockSize = arena ? toolbox::Arena::KeptSize(size) : 0;
+    section->blockSize = toolbox::Arena::KeptSize(size);
     return section;
 }
 
-void DisposeSection(toolbox::Arena *arena, IniSection *section) {
+void DisposeSection(toolbox::Arena &arena, IniSection *section) {
     if (!section)
         return;
     for (IniItem *item : section->items)
         DisposeItem(arena, item);
-    FreeComment(arena, section->comment, section->commentInArena);
+    FreeComment(arena, section->comment);
     std::uint32_t blockSize = section->blockSize;
     section->~IniSection();
-    FreeBlock(arena, section, blockSize);
+    arena.Free(section, blockSize);
 }
 
 bool AddSection(IniFile ini, IniSection *section) { return ini->sections.Insert(section); }
@@ -165,19 +149,25 @@ void NoteItemChanged(const IniFileRecord &ini, const IniItem *item) {
 }
 
 // Removes every item of the tag from the section; false when there was none.
+// The tag may be the text of any of the items removed: the first one found
+// is taken out of the list but released last, and the search for the others
+// goes on with its own tag, a name equal to the one asked for.  So no copy
+// of the tag is made, and the removal needs no memory.
 bool RemoveItemsOfTag(IniFile ini, IniSection *section, const char *tag) {
-    bool removed = false;
-    for (;;) {
-        auto first = section->items.FirstInList(tag);
-        if (!first.record)
-            return removed;
-        section->items.Remove(first.record);
-        NoteItemRemoved(*ini, first.record);
-        DisposeItem(&ini->arena, first.record);
-        removed = true;
-        if (first.unique)
-            return true;
-    }
+    NamedList<IniItem> &items = section->items;
+    auto first = items.FirstInList(tag);
+    if (!first.record)
+        return false;
+    items.Remove(first.record);
+    NoteItemRemoved(*ini, first.record);
+    if (!first.unique)
+        while (IniItem *other = items.FirstInList(first.record->tag).record) {
+            items.Remove(other);
+            NoteItemRemoved(*ini, other);
+            DisposeItem(ini->arena, other);
+        }
+    DisposeItem(ini->arena, first.record);
+    return true;
 }
 
 // Makes the item what a put of this tag and value makes: new texts, line 0.
@@ -227,9 +217,26 @@ int ReplaceItemsOfTag(IniFile ini, IniSection *section, const char *tag, toolbox
     for (int position = items.Count(); position >= 1; --position)
         if (items.At(position) != first.record && toolbox::NamesEqual(items.At(position)->tag, name)) {
             NoteItemRemoved(*ini, items.At(position));
-            DisposeItem(&ini->arena, items.RemoveAt(position));
+            DisposeItem(ini->arena, items.RemoveAt(position));
         }
     return 1;
+}
+
+// Whether a write takes what a put stores: the tag, the section name unless
+// null (the section exists), and a value of that length, which the writer
+// may split.  An empty tag and a split value are left for the write to
+// judge.
+bool NamesComeBack(const IniFileRecord &ini, const char *section, toolbox::Span tag, std::size_t valueLength,
+                   int quoted) {
+    NameCheck check(ini);
+    if (tag.length == 0 || !check.TagComesBack(tag.begin, tag.length))
+        return false;
+    if (section) {
+        toolbox::Span name = toolbox::TrimSpace(section);
+        if (!check.SectionNameComesBack(name.begin, name.length))
+            return false;
+    }
+    return !WritesInPieces(ini, toolbox::WholeCharacters(tag.begin, tag.length, kMaxNameLength), valueLength, quoted);
 }
 
 } // namespace
@@ -241,31 +248,20 @@ int PutItem(IniFile ini, const char *section, const char *tag, const char *value
 int PutItem(IniFile ini, const char *section, const char *tag, const char *value, std::size_t valueLength, int quoted) {
     if (!ini || !section || !tag)
         return IniError_NullArgument;
-    // The names stored must come back from the text: the tag always (the
-    // empty one is let through for the key store), the section name when
-    // the put makes the section.
-    NameCheck check(*ini);
+    // Every name is stored; a write refuses those the text would not give
+    // back.  A write need not judge the object again as long as the puts
+    // stored only names that come back: the tag, the section name when the
+    // put makes the section, and the pieces of a value the writer splits.
     toolbox::Span trimmed = toolbox::TrimSpace(tag);
-    if (trimmed.length > 0 && !check.TagComesBack(trimmed.begin, trimmed.length))
-        return IniError_InvalidName;
     IniSection *existing = LookupSection(ini, section);
-    if (!existing) {
-        toolbox::Span name = toolbox::TrimSpace(section);
-        if (!check.SectionNameComesBack(name.begin, name.length))
-            return IniError_InvalidName;
-    }
-    // A put does not judge an empty tag, nor the pieces of a value that the
-    // writer splits: a write will.
-    if (trimmed.length == 0 ||
-        WritesInPieces(*ini, toolbox::WholeCharacters(trimmed.begin, trimmed.length, kMaxNameLength), valueLength,
-                       quoted))
+    if (ini->namesChecked && !NamesComeBack(*ini, existing ? nullptr : section, trimmed, valueLength, quoted))
         ini->namesChecked = false;
     if (existing && ini->checkDuplicates) {
         int replaced = ReplaceItemsOfTag(ini, existing, tag, trimmed, value, valueLength, quoted);
         if (replaced != 0)
             return replaced < 0 ? replaced : 0;
     }
-    toolbox::Arena *arena = &ini->arena;
+    toolbox::Arena &arena = ini->arena;
     IniItem *item = MakeItemUntrimmed(arena, trimmed.begin, trimmed.length, value, valueLength);
     if (!item)
         return IniError_OutOfMemory;
@@ -317,26 +313,10 @@ IniFile Ini_New(int automaticSorting) {
 void Ini_Dispose(IniFile ini) {
     if (!ini)
         return;
-    // The arena goes whole with the object: only the lists' own blocks, and
-    // comments and records on the C heap, are freed one by one.
-    for (IniSection *section : ini->sections) {
-        for (IniItem *item : section->items) {
-            if (!item->commentInArena)
-                toolbox::Release(item->comment);
-            if (item->blockSize == 0)
-                toolbox::Release(item);
-        }
-        if (!section->commentInArena)
-            toolbox::Release(section->comment);
-        bool onHeap = section->blockSize == 0;
+    // The arena goes whole with the object: only the lists' own blocks are
+    // freed one by one.
+    for (IniSection *section : ini->sections)
         section->~IniSection();
-        if (onHeap)
-            toolbox::Release(section);
-    }
-    if (!ini->headCommentInArena)
-        toolbox::Release(ini->headComment);
-    if (!ini->tailCommentInArena)
-        toolbox::Release(ini->tailComment);
     if (ini->layout)
         DisposeLayout(ini->layout);
     ini->~IniFileRecord();
@@ -428,7 +408,7 @@ int Ini_RemoveSection(IniFile ini, const char *section) {
         ini->lastSection = nullptr;
     if (Layout *layout = KeptLayout(*ini))
         layout->SectionRemoved(removed);
-    DisposeSection(&ini->arena, removed);
+    DisposeSection(ini->arena, removed);
     return 1;
 }
 
@@ -436,10 +416,5 @@ int Ini_RemoveItem(IniFile ini, const char *section, const char *tag) {
     IniSection *found = LookupSection(ini, section);
     if (!found)
         return 0;
-    // The tag may be the text of one of the items removed, and each search
-    // after the first removal still reads it.
-    toolbox::PrivateCopy name(tag);
-    if (name.OutOfMemory())
-        return IniError_OutOfMemory;
-    return RemoveItemsOfTag(ini, found, name.Get()) ? 1 : 0;
+    return RemoveItemsOfTag(ini, found, tag) ? 1 : 0;
 }

@@ -172,7 +172,6 @@ int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void
             bool failed = false, becomesTail = !ini_->tailComment;
             if (becomesTail) {
                 ini_->tailComment = TakeComment(&failed);
-                ini_->tailCommentInArena = true;
             }
             if (failed)
                 return IniError_OutOfMemory;
@@ -234,15 +233,14 @@ template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::S
             return 0;
         }
     }
-    IniSection *section = ini::MakeSection(&ini_->arena, name.begin, name.length, ini_->sections.Sorted());
+    IniSection *section = ini::MakeSection(ini_->arena, name.begin, name.length, ini_->sections.Sorted());
     if (!section)
         return IniError_OutOfMemory;
     section->line = number;
     bool failed = false;
     section->comment = TakeComment(&failed);
-    section->commentInArena = true;
     if (failed || !ini_->sections.Append(section)) {
-        ini::DisposeSection(&ini_->arena, section);
+        ini::DisposeSection(ini_->arena, section);
         return IniError_OutOfMemory;
     }
     current_ = section;
@@ -258,15 +256,14 @@ int TextReader<kKeepsLayout>::TakeItem(toolbox::Span tag, toolbox::Span value, i
         return 0;
     }
     tag = CutName(tag);
-    IniItem *item = ini::MakeItem(&ini_->arena, tag.begin, tag.length, value.begin, value.length, true);
+    IniItem *item = ini::MakeItem(ini_->arena, tag.begin, tag.length, value.begin, value.length, true);
     if (!item)
         return IniError_OutOfMemory;
     item->line = number;
     bool failed = false;
     item->comment = TakeComment(&failed);
-    item->commentInArena = true;
     if (failed || !current_->items.Append(item)) {
-        ini::DisposeItem(&ini_->arena, item);
+        ini::DisposeItem(ini_->arena, item);
         return IniError_OutOfMemory;
     }
     KeepItemLine(item);
@@ -282,7 +279,6 @@ template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeOtherLine() {
     bool failed = false;
     if (!current_ && !ini_->headComment) {
         ini_->headComment = TakeComment(&failed);
-        ini_->headCommentInArena = true;
         KeepCommentGone();
     }
     return failed ? IniError_OutOfMemory : 0;
@@ -422,7 +418,7 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
     // white space it may end in stays, and lookups ignore it.
     IniItem *head = items.At(first);
     auto baseLength = static_cast<std::size_t>(std::strstr(head->tag, kPieceMark) - head->tag);
-    IniItem *item = ini::MakeItemUntrimmed(&arena, head->tag, baseLength, nullptr, total);
+    IniItem *item = ini::MakeItemUntrimmed(arena, head->tag, baseLength, nullptr, total);
     if (!item)
         return nullptr;
     char *end = item->value;
@@ -435,11 +431,10 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
     item->line = head->line;
     item->quoted = head->quoted;
     item->comment = std::exchange(head->comment, nullptr);
-    item->commentInArena = head->commentInArena;
     if (layout)
         layout->Joined(items, first, last, item);
     for (int i = first; i <= last; ++i)
-        ini::DisposeItem(&arena, items.At(i));
+        ini::DisposeItem(arena, items.At(i));
     return item;
 }
 

@@ -339,6 +339,11 @@ TEST(Values, GetsTellMissingFromUnparsable) {
     ini.put("S", "huge", 1e300);
     ini.put("S", "beyondFloat", 3.4028236e38);
     ini.put("S", "topFloat", 3.4028235e38);
+    ini.put_raw("S", "tiny", "1e-50");
+    ini.put_raw("S", "tinyNegative", "-1e-50");
+    ini.put_raw("S", "belowHalfTheLeastFloat", "7e-46");
+    ini.put_raw("S", "subnormalFloat", "1e-40");
+    ini.put_raw("S", "negativeZero", "-0");
     struct Case {
         const char *name;
         Getter get;
@@ -363,6 +368,15 @@ TEST(Values, GetsTellMissingFromUnparsable) {
         {"1e300 double", GetAs<double>(ini, "huge"), 1e300, {}},
         {"beyond float", GetAs<float>(ini, "beyondFloat"), std::nullopt, IniError_InvalidFloatingPointNumber},
         {"rounds to the top float", GetAs<float>(ini, "topFloat"), FLT_MAX, {}},
+        // A float refuses a value that would become 0, and takes one that
+        // keeps some precision, as the double get does for doubles.
+        {"1e-50 float", GetAs<float>(ini, "tiny"), std::nullopt, IniError_InvalidFloatingPointNumber},
+        {"1e-50 double", GetAs<double>(ini, "tiny"), 1e-50, {}},
+        {"-1e-50 float", GetAs<float>(ini, "tinyNegative"), std::nullopt, IniError_InvalidFloatingPointNumber},
+        {"below half the least float", GetAs<float>(ini, "belowHalfTheLeastFloat"), std::nullopt,
+         IniError_InvalidFloatingPointNumber},
+        {"subnormal float", GetAs<float>(ini, "subnormalFloat"), static_cast<double>(1e-40f), {}},
+        {"-0 float", GetAs<float>(ini, "negativeZero"), 0.0, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

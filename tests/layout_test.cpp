@@ -235,6 +235,20 @@ TEST_F(KeptLayout, ANameCheckJudgesOnlyTheLinesAWriteMakes) {
     ASSERT_EQ(Ini_SetTokens(ini.get(), 0, 0, "=", nullptr), 0);
     ASSERT_EQ(Ini_PutRawString(ini.get(), "a", "v", "two\nlines"), 0);
     EXPECT_EQ(Ini_WriteToFile(ini.get(), path_.c_str()), IniError_InvalidName);
+    const char *section = nullptr, *tag = nullptr;
+    EXPECT_EQ(Ini_FindUnwritableName(ini.get(), &section, &tag), 1);
+    EXPECT_STREQ(section, "a");
+    EXPECT_STREQ(tag, "v");
+}
+
+TEST_F(KeptLayout, TokensNoLineCanHoldRefuseOnlyALineMadeAnew) {
+    IniPtr ini = Read("[a]\nx=1\n");
+    Ini_SetTokens(ini.get(), 0, 0, "\n", nullptr);
+    EXPECT_EQ(Ini_FindUnwritableName(ini.get(), nullptr, nullptr), 0);
+    EXPECT_EQ(Saved(ini.get()), "[a]\nx=1\n");
+    ASSERT_EQ(Ini_PutInt(ini.get(), "a", "y", 2), 0);
+    EXPECT_EQ(Ini_FindUnwritableName(ini.get(), nullptr, nullptr), 1);
+    EXPECT_EQ(Ini_WriteToFile(ini.get(), path_.c_str()), IniError_InvalidName);
 }
 
 class KeptLayoutKeyStore : public KeyStoreTest {};

@@ -123,7 +123,7 @@ TEST(Object, RemovingItemsAndSections) {
 TEST(Object, RemovingASectionTakesOneOfSeveral) {
     auto ini = NewIni();
     for (const char *name : {"dup", "other", "DUP"}) {
-        IniSection *section = ini::MakeSection(name, std::strlen(name), false);
+        IniSection *section = ini::MakeSection(ini->arena, name, std::strlen(name), false);
         ASSERT_TRUE(ini::AddSection(ini.get(), section));
     }
     EXPECT_EQ(Ini_RemoveSection(ini.get(), "dup"), 1);
@@ -162,6 +162,7 @@ TEST(Object, LineOfLastAccessChangesOnlyOnASuccessfulLookup) {
 }
 
 TEST(Object, QuotesAreStrippedOnlyWhenReading) {
+    toolbox::Arena arena;
     auto ini = NewIni();
     ASSERT_EQ(PutItem(ini.get(), "s", "t", "\"x\"", 0), 0);
     EXPECT_STREQ(FindItem(ini.get(), "s", "t")->value, "\"x\"");
@@ -172,30 +173,31 @@ TEST(Object, QuotesAreStrippedOnlyWhenReading) {
         int quoted;
     } cases[] = {{"\"x\"", "x", 1}, {"\"\"", "", 1}, {"\"", "\"", 0}, {"\"x", "\"x", 0}, {"x\"", "x\"", 0}};
     for (const auto &c : cases) {
-        IniItem *item = ini::MakeItem(" t ", 3, c.text, std::strlen(c.text), true);
+        IniItem *item = ini::MakeItem(arena, " t ", 3, c.text, std::strlen(c.text), true);
         ASSERT_NE(item, nullptr);
         EXPECT_STREQ(item->tag, "t");
         EXPECT_STREQ(item->value, c.value) << c.text;
         EXPECT_EQ(item->quoted, c.quoted) << c.text;
-        ini::DisposeItem(item);
+        ini::DisposeItem(arena, item);
     }
 }
 
 TEST(MultiByteObject, AQuoteAfterALeadByteIsACharacterOfItsOwn) {
     REQUIRE_CODEPAGE_932();
+    toolbox::Arena arena;
     // 0x22 can be no trail byte: the closing quote after 0x81 counts, as
     // the writer, which put it there, means it to.
     const char text[] = "\"a\x81\"";
-    IniItem *item = ini::MakeItem("t", 1, text, sizeof text - 1, true);
+    IniItem *item = ini::MakeItem(arena, "t", 1, text, sizeof text - 1, true);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->quoted, 1);
     EXPECT_STREQ(item->value, "a\x81");
-    ini::DisposeItem(item);
+    ini::DisposeItem(arena, item);
     const char quoted[] = "\"a\x81\x40\"";
-    item = ini::MakeItem("t", 1, quoted, sizeof quoted - 1, true);
+    item = ini::MakeItem(arena, "t", 1, quoted, sizeof quoted - 1, true);
     EXPECT_EQ(item->quoted, 1);
     EXPECT_STREQ(item->value, "a\x81\x40");
-    ini::DisposeItem(item);
+    ini::DisposeItem(arena, item);
 }
 
 // Lookups in long lists go through a hash table; they must still return
@@ -302,7 +304,7 @@ TEST(Object, TheLastSectionFoundWinsAmongNamesakes) {
         };
         addSections(c.sectionsBefore, "b");
         ASSERT_EQ(PutItem(ini.get(), "Dup", "a", "first", 0), 0);
-        IniSection *second = ini::MakeSection("Dup", 3, false);
+        IniSection *second = ini::MakeSection(ini->arena, "Dup", 3, false);
         ASSERT_NE(second, nullptr);
         ASSERT_TRUE(ini::AddSection(ini.get(), second));
         ASSERT_EQ(PutItem(ini.get(), "b0", "k", "v", 0), 0); // another last section

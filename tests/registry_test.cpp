@@ -7,13 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "allocation_failure.h"
+#include "failing_calls.h"
 #include "ini_fixture.h"
 #include "key_store_fixture.h"
+#include "platform/files.h"
 
 using platform::Key;
 using platform::KeyResult;
@@ -204,6 +209,35 @@ TEST_F(RegistryTest, WhatDoesNotComeBackFromAWriteAndARead) {
                                                  "\\Twice", "\\Twice|tag|1|" + Text("first")}));
 }
 
+// The key store holds names no text holds under every tokens: an object whose
+// separator is ":" stores the tag "a=b", and an object of the default
+// tokens reads it back through the ordinary put, copies it too, and only a
+// write to text refuses it, naming it.
+TEST_F(RegistryTest, NamesTheTextCannotHoldAreReadAndCopiedAndRefusedOnlyByAWriteToText) {
+    IniPtr colons = NewIni();
+    ASSERT_EQ(Ini_SetTokens(colons.get(), 0, 0, ":", nullptr), 0);
+    ASSERT_EQ(Ini_PutRawString(colons.get(), "Paths", "a=b", "1"), 0);
+    ASSERT_EQ(Ini_PutRawString(colons.get(), "Paths", "c", "2"), 0);
+    ASSERT_EQ(Ini_WriteToRegistry(colons.get(), kUser, kTarget), 0);
+
+    IniPtr read = NewIni();
+    ASSERT_EQ(Ini_ReadFromRegistry(read.get(), kUser, kTarget), 0);
+    EXPECT_EQ(Content(read.get()), (std::vector<std::string>{"Paths:a=b=1", "Paths:c=2"}));
+    IniPtr copied = NewIni();
+    ASSERT_EQ(Ini_CopySection(colons.get(), nullptr, copied.get(), 0), 0);
+    EXPECT_EQ(Content(copied.get()), Content(read.get()));
+
+    for (IniFile ini : {read.get(), copied.get()}) {
+        const char *section, *tag;
+        EXPECT_EQ(Ini_FindUnwritableName(ini, &section, &tag), 1);
+        EXPECT_STREQ(section, "Paths");
+        EXPECT_STREQ(tag, "a=b");
+        EXPECT_EQ(Ini_WriteToFile(ini, scratch_.At("paths.ini").c_str()), IniError_InvalidName);
+        EXPECT_EQ(Ini_WriteToRegistry(ini, kUser, kTarget), 0);
+    }
+    EXPECT_FALSE(Exists(scratch_.At("paths.ini")));
+}
+
 TEST_F(RegistryTest, WritingReplacesEverySubkeyAndKeepsTheTargetsOwnValues) {
     Populate({{"Panel", {{"Stale", ValueType::String, Text("old")}, {"Top", ValueType::String, Text("1")}}},
               {"Stale Section", {{"x", ValueType::Number, "1234"}}},
@@ -327,6 +361,49 @@ TEST_F(RegistryTest, RunningOutOfMemoryLeavesNothingHalfDone) {
         EXPECT_TRUE(result == 0 || result == IniError_OutOfMemory) << result;
         ExpectConsistent(ini.get());
     });
+}
+
+// The file calls the key store makes before the store is opened (making
+// its folders, asking what it may do there) pass the file-call seam as
+// every other does: each can fail, and comes out as the store's refusal,
+// with nothing made.
+TEST_F(RegistryTest, EveryFileCallBeforeTheStoreOpensCanFailIt) {
+    const std::string nested = scratch_.At("a/b/registry.sqlite3");
+    setenv("SETWICK_REGISTRY", nested.c_str(), 1);
+    IniPtr ini = Sample();
+    platform::FailureSeam &seam = platform::FileCallSeam();
+    std::set<std::string> failed;
+    for (int error : {EACCES, EIO}) {
+        SCOPED_TRACE(error);
+        ForEachFailingCall(
+            seam, error,
+            [&] {
+                int written = Ini_WriteToRegistry(ini.get(), kUser, kTarget);
+                const char *call = seam.FailedCall();
+                if (!call) {
+                    EXPECT_EQ(written, 0);
+                    return;
+                }
+                failed.insert(call);
+                EXPECT_EQ(written, error == EACCES ? IniError_AccessDenied : IniError_FileNotOpenedForReading) << call;
+                EXPECT_FALSE(Exists(nested)) << call;
+            },
+            [&] { std::filesystem::remove_all(scratch_.At("a")); });
+    }
+    EXPECT_EQ(failed, (std::set<std::string>{"MakeFolder mkdir", "CheckAccess access"}));
+
+    ASSERT_EQ(Ini_WriteToRegistry(ini.get(), kUser, kTarget), 0);
+    for (int error : {EACCES, ENOENT}) {
+        SCOPED_TRACE(error);
+        IniPtr back = NewIni();
+        seam.FailAt(1, error);
+        int read = Ini_ReadFromRegistry(back.get(), kUser, kTarget);
+        std::string call = seam.FailedCall() ? seam.FailedCall() : "";
+        seam.FailAt(0, 0);
+        EXPECT_EQ(call, "CheckAccess access");
+        EXPECT_EQ(read, error == EACCES ? IniError_AccessDenied : IniError_NotFound);
+        EXPECT_EQ(Ini_NumberOfSections(back.get()), 0);
+    }
 }
 
 TEST_F(RegistryTest, AccessDeniedWhenTheStoreMayNotBeWritten) {

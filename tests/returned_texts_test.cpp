@@ -220,16 +220,21 @@ TEST(ReturnedTexts, EveryCallBehavesAsWithAPrivateCopy) {
     }
 }
 
-// A tag too long for the stack is copied to the heap; without memory for
-// it the removal is refused and removes nothing.
-TEST(ReturnedTexts, ARemovalWithoutMemoryForItsCopyRemovesNothing) {
+// A removal answers only whether it removed: however short memory is, it
+// removes, also by a tag the object handed out, however long.
+TEST(ReturnedTexts, ARemovalRemovesWithoutMemory) {
     IniPtr ini = Fixture(Shape{0, false, 0});
-    ForEachFailingAllocation(
-        [&] {
-            int removed =
-                Ini_RemoveItem(ini.get(), "S", TagAt(ini.get(), "S", PositionOf(ini.get(), "S", kLongTag.c_str())));
-            ASSERT_TRUE(removed == 1 || removed == IniError_OutOfMemory);
-            EXPECT_EQ(Ini_ItemExists(ini.get(), "S", kLongTag.c_str()), removed == 1 ? 0 : 1);
-        },
-        [&] { ASSERT_EQ(Ini_PutRawString(ini.get(), "S", kLongTag.c_str(), "v"), 0); });
+    // The long tag, and the last of the three items of one tag.
+    for (auto [tag, after] : {std::pair{kLongTag.c_str(), 0}, std::pair{"d", 2}}) {
+        SCOPED_TRACE(tag);
+        ForEachFailingAllocation(
+            [&] {
+                const char *own = TagAt(ini.get(), "S", PositionOf(ini.get(), "S", tag) + after);
+                EXPECT_EQ(Ini_RemoveItem(ini.get(), "S", own), 1);
+                EXPECT_EQ(Ini_ItemExists(ini.get(), "S", tag), 0);
+            },
+            [&] {
+                ini = Fixture(Shape{0, false, 0});
+            });
+    }
 }

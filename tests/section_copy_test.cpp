@@ -51,7 +51,7 @@ TEST(SectionCopy, CopiesStoredTextWithTheDestinationsSettings) {
 TEST(SectionCopy, EmptySectionsSameObjectAndNullArguments) {
     auto source = Source();
     Ini_RemoveItem(source.get(), "Panel", "top");
-    ini::AddSection(source.get(), ini::MakeSection("Empty", 5, false));
+    ini::AddSection(source.get(), ini::MakeSection(source->arena, "Empty", 5, false));
     auto destination = NewIni(0);
     PutItem(destination.get(), "Panel", "keep", "1", 0);
     PutItem(destination.get(), "Empty", "gone", "1", 0);

@@ -309,7 +309,7 @@ const Case kCases[] = {
     {.name = "set_section_that_cannot_come_back_makes_no_file",
      .args = {"set", "{F}", "s\nx", "k", "v"},
      .status = 2,
-     .err = "setwick-ini: [s\nx] k: Invalid Section Name or Tag\nTry 'setwick-ini set --help'.\n"},
+     .err = "setwick-ini: [s\nx]: Invalid Section Name or Tag\nTry 'setwick-ini set --help'.\n"},
     {.name = "set_int_refused_makes_no_file",
      .args = {"set", "--type", "int", "{F}", "s", "k", "2147483648"},
      .status = 2,
@@ -869,6 +869,14 @@ TEST(Tool, KeyStore) {
               "[Window] height = 600\n[Window] max = True\n[Window] width = 800\n");
     for (const char *root : {"classes", "HKCR", "0", "machine", "HKLM", "2", "users", "HKU", "3"})
         EXPECT_EQ(run({"get", std::string(root) + "\\Software\\App", "Window", "width"}).status, 3) << root;
+
+    // A name that no text of the default tokens holds is read from the store;
+    // a change, which is first written as text, is refused and names it.
+    EXPECT_EQ(run({"set", "--separator", ":", "user\\Software\\Names", "s", "a=b", "1"}).status, 0);
+    EXPECT_EQ(run({"get", "user\\Software\\Names", "s", "a=b"}).out, "1\n");
+    Outcome change = run({"set", "user\\Software\\Names", "s", "c", "2"});
+    EXPECT_EQ(change.status, 3);
+    EXPECT_EQ(change.err, "setwick-ini: [s] a=b: Invalid Section Name or Tag\n");
 }
 
 // What `eval "$(setwick-ini dump --format sh FILE)"` does in bash to a file

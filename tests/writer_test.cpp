@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "ini_fixture.h"
 #include "multibyte.h"
 #include "scratch_directory.h"
-#include "toolbox/memory.h"
 
 namespace {
 
@@ -27,9 +27,11 @@ std::vector<std::string> Lines(IniFile ini) {
     return lines;
 }
 
-void SetComment(char *&field, const char *text) {
-    toolbox::Release(field);
-    field = toolbox::CopyText(text);
+// Gives the record a comment as the reader would: a text of the object's arena.
+void SetComment(IniFile ini, char *&field, const char *text) {
+    if (field)
+        ini->arena.Free(field, std::strlen(field) + 1);
+    field = ini->arena.CopyText(text, std::strlen(text));
 }
 
 class WriterFile : public ::testing::Test {
@@ -50,10 +52,10 @@ TEST_F(WriterFile, LaysOutCommentsSectionsAndItemsWithCrLf) {
     ASSERT_EQ(ini::PutItem(ini.get(), "Empty", "x", "1", 0), 0);
     ASSERT_EQ(Ini_RemoveItem(ini.get(), "Empty", "x"), 1);
     ASSERT_EQ(ini::PutItem(ini.get(), "Last", "v", "", 0), 0);
-    SetComment(ini->headComment, "; head 1\r\n; head 2");
-    SetComment(ini::LookupSection(ini.get(), "Panel")->comment, "; panel");
-    SetComment(FindItem(ini.get(), "Panel", "panel_top")->comment, "  ; top");
-    SetComment(ini->tailComment, "; tail");
+    SetComment(ini.get(), ini->headComment, "; head 1\r\n; head 2");
+    SetComment(ini.get(), ini::LookupSection(ini.get(), "Panel")->comment, "; panel");
+    SetComment(ini.get(), FindItem(ini.get(), "Panel", "panel_top")->comment, "  ; top");
+    SetComment(ini.get(), ini->tailComment, "; tail");
 
     EXPECT_EQ(Saved(ini.get()), "; head 1\r\n; head 2\r\n\r\n"
                                 "; panel\r\n[Panel]\r\ntitle = \"a b\"\r\n  ; top\r\npanel_top = 10\r\n\r\n"
@@ -209,12 +211,12 @@ int CountCalls(void *data, const char *) {
 
 IniPtr SampleObject() {
     IniPtr ini = NewIni();
-    SetComment(ini->headComment, "; head");
+    SetComment(ini.get(), ini->headComment, "; head");
     for (const char *section : {"A", "B"})
         for (const char *tag : {"x", "y"})
             EXPECT_EQ(ini::PutItem(ini.get(), section, tag, std::string(100, *tag).c_str(), 1), 0);
-    SetComment(FindItem(ini.get(), "B", "y")->comment, "; c");
-    SetComment(ini->tailComment, "; tail");
+    SetComment(ini.get(), FindItem(ini.get(), "B", "y")->comment, "; c");
+    SetComment(ini.get(), ini->tailComment, "; tail");
     return ini;
 }
 
@@ -307,10 +309,10 @@ TEST(Writer, WhatIsWrittenReadsBack) {
     ASSERT_EQ(ini::PutItem(ini.get(), "Numbers", "beyond a line", mixed.c_str(), 0), 0);
     ASSERT_EQ(ini::PutItem(ini.get(), "Empty", "x", "1", 0), 0);
     ASSERT_EQ(Ini_RemoveItem(ini.get(), "Empty", "x"), 1);
-    SetComment(ini->headComment, "; head\r\n; two lines");
-    SetComment(ini::LookupSection(ini.get(), "Numbers")->comment, "; numbers");
-    SetComment(FindItem(ini.get(), "Strings", "spaced")->comment, "; spaced\r\n  ; indented");
-    SetComment(ini->tailComment, "; tail");
+    SetComment(ini.get(), ini->headComment, "; head\r\n; two lines");
+    SetComment(ini.get(), ini::LookupSection(ini.get(), "Numbers")->comment, "; numbers");
+    SetComment(ini.get(), FindItem(ini.get(), "Strings", "spaced")->comment, "; spaced\r\n  ; indented");
+    SetComment(ini.get(), ini->tailComment, "; tail");
 
     for (int maximum : {80, 0, 7, 1024}) {
         SCOPED_TRACE("maximum " + std::to_string(maximum));

@@ -19,24 +19,34 @@ constexpr std::size_t kPrefixKept = 5;
 constexpr std::size_t kBufferSize = 16384;
 // The old file's owner and mode are given to the temporary file before any
 // content goes in; until then it is private.
-constexpr mode_t kPrivateMode = 0600;
-constexpr mode_t kDefaultMode = 0666;
+constexpr unsigned kPrivateMode = 0600;
+constexpr unsigned kDefaultMode = 0666;
 
 bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
 } // namespace
 
-int FileErrorCode(int error, int otherwise) {
+int WriteErrorCode(int error) {
+    switch (error) {
+    case EPERM:
+    case EACCES: return IniError_AccessDenied;
+    case ENOMEM: return IniError_OutOfMemory;
+    case ENOSPC: return IniError_DiskFull;
+    default: return IniError_FileIOError;
+    }
+}
+
+int RenameErrorCode(int error) {
     switch (error) {
     case EPERM:
     case EACCES:
     case EROFS: return IniError_AccessDenied;
     case ENOMEM: return IniError_OutOfMemory;
     case ENOSPC:
-    case EDQUOT: return IniError_DiskFull;
+    case platform::kQuotaExceeded: return IniError_DiskFull;
     case EIO: return IniError_FileIOError;
     case ENOENT: return IniError_NotFound;
-    default: return otherwise;
+    default: return IniError_RenameFailed;
     }
 }
 
@@ -119,7 +129,7 @@ int FileReplacement::Write(const char *data, std::size_t size) {
             return result;
     if (size >= kBufferSize) {
         int error = platform::WriteFile(descriptor_, data, size);
-        return error ? FileErrorCode(error, IniError_FileIOError) : 0;
+        return error ? WriteErrorCode(error) : 0;
     }
     std::memcpy(buffer_.get() + buffered_, data, size);
     buffered_ += size;
@@ -129,7 +139,7 @@ int FileReplacement::Write(const char *data, std::size_t size) {
 int FileReplacement::WriteBuffer() {
     int error = platform::WriteFile(descriptor_, buffer_.get(), buffered_);
     buffered_ = 0;
-    return error ? FileErrorCode(error, IniError_FileIOError) : 0;
+    return error ? WriteErrorCode(error) : 0;
 }
 
 int FileReplacement::Sync() {
@@ -138,12 +148,12 @@ int FileReplacement::Sync() {
     int result = WriteBuffer();
     if (result == 0)
         if (int error = platform::SyncFile(descriptor_))
-            result = FileErrorCode(error, IniError_FileIOError);
+            result = WriteErrorCode(error);
     int closed = platform::CloseFile(descriptor_);
     descriptor_ = -1;
     buffer_.reset();
     if (result == 0 && closed)
-        result = FileErrorCode(closed, IniError_FileIOError);
+        result = WriteErrorCode(closed);
     return result;
 }
 
@@ -151,7 +161,7 @@ int FileReplacement::MoveIntoPlace() {
     if (!temporaryMade_ || descriptor_ >= 0)
         return IniError_FileIOError; // nothing complete to move
     if (int error = platform::RenameFile(temporary_, target_))
-        return FileErrorCode(error, IniError_RenameFailed);
+        return RenameErrorCode(error);
     temporaryMade_ = false;
     platform::SyncDirectoryOf(target_);
     return 0;

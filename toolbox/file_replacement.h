@@ -13,11 +13,15 @@
 
 namespace setwick::detail::toolbox {
 
-// The library's code for a file call that failed with the errno `error`.
-// What an errno tells of the cause (rights, memory, space, the device, a
-// missing file) is told alike for every call; any other errno, and 0, gives
-// `otherwise`, the call's own failure code.
-int FileErrorCode(int error, int otherwise);
+// The library's code for a write, a flush, a sync or a close that failed
+// with the errno `error`: lack of rights, of memory and of space are told
+// apart, and every other errno, 0 included, is an input/output error.
+int WriteErrorCode(int error);
+// The library's code for a rename that failed with the errno `error`: the
+// rename's own codes tell more of the cause (a read-only file system or a
+// quota are told as lack of rights and of space, a missing file as not
+// found), and an errno that tells nothing of it gives IniError_RenameFailed.
+int RenameErrorCode(int error);
 
 // One replacement, step by step: the steps are taken in the order they are
 // declared, each only after the one before succeeded.

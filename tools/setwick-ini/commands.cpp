@@ -95,6 +95,9 @@ int Set(const Options &options) {
     IniFile ini = changing.document.ini.get();
     if (int result = PutValue(ini, section.c_str(), tag.c_str(), value); result < 0)
         Refused("[" + section + "] " + tag, result);
+    // The library takes every name; the text refuses those it cannot hold.
+    if (std::optional<std::string> name = UnwritableName(ini))
+        Refused(*name, IniError_InvalidName);
     Finish(changing, &changing.original);
     return kExitDone;
 }

@@ -1,6 +1,5 @@
 #include "document.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <new>
 
 #include "failure.h"
+#include "system.h"
 #include "text_lines.h"
 
 namespace {
@@ -31,7 +31,7 @@ int ReadFile(const std::string &path, std::string *bytes) {
     if (path == "-") {
         TakeStandardInput();
     } else {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = OpenToRead(path.c_str());
         if (fd < 0)
             return errno == ENOENT ? kMissing : IniError_FileNotOpenedForReading;
     }
@@ -145,10 +145,22 @@ Document Load(const Place &place, const Options &options, IfMissing ifMissing) {
 
 std::string TextOf(IniFile ini) {
     std::string text;
-    // Only the line function can fail, when the text outgrows memory.
-    if (Ini_WriteGeneric(ini, AppendLine, &text) < 0)
+    // Besides a name no text holds, only the line function can fail, when
+    // the text outgrows memory.
+    if (int result = Ini_WriteGeneric(ini, AppendLine, &text); result == IniError_InvalidName)
+        throw LibraryError(UnwritableName(ini).value_or("text"), result);
+    else if (result < 0)
         throw std::bad_alloc();
     return text;
+}
+
+std::optional<std::string> UnwritableName(IniFile ini) {
+    const char *section, *tag;
+    if (Ini_FindUnwritableName(ini, &section, &tag) != 1)
+        return std::nullopt;
+    if (!section)
+        return "tokens holding a line break";
+    return "[" + std::string(section) + "]" + (tag ? " " + std::string(tag) : "");
 }
 
 std::optional<std::string> ChangedText(const Document &document, const std::string *before) {

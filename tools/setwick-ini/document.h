@@ -47,8 +47,14 @@ enum class IfMissing { kFail, kReadAsEmpty };
 // Reads the document, in file order.  Throws a Failure when it cannot.
 Document Load(const Place &place, const Options &options, IfMissing ifMissing);
 
-// The object's text as a file holds it: every line ended by CR LF.
+// The object's text as a file holds it: every line ended by CR LF.  Throws
+// a Failure naming what no text can hold (UnwritableName).
 std::string TextOf(IniFile ini);
+
+// What a write of the object to text refuses first, as the library finds
+// it: "[section] tag", "[section]" for a section's own name, or the tokens;
+// nothing when a write refuses nothing.
+std::optional<std::string> UnwritableName(IniFile ini);
 
 // The text to put the document back with, or nothing when that would leave
 // its file or key as it is: `before` is the object's text before the change

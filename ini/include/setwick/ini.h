@@ -33,9 +33,23 @@
 #ifndef SETWICK_INI_H
 #define SETWICK_INI_H
 
+/* ===== Version =====
+   The version of this header, that of the library it comes with.  A new
+   minor version adds to the API and keeps the ABI; a new major version may
+   change either. */
+#define SETWICK_INI_VERSION_MAJOR 0
+#define SETWICK_INI_VERSION_MINOR 1
+#define SETWICK_INI_VERSION_PATCH 0
+#define SETWICK_INI_VERSION "0.1.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The version of the library linked at run time, "MAJOR.MINOR.PATCH" as
+   SETWICK_INI_VERSION gives that of the header compiled against: a static
+   text, never null. */
+const char *Ini_GetVersion(void);
 
 /* ===== Handles and caller functions ===== */
 
@@ -181,19 +195,20 @@ enum IniError {
    header or item with that same name.  A name is judged as it will be
    written: surrounding white space goes, and a name over 255 bytes is cut
    to 255 bytes between two characters, both when written and when read.
-     - Every put refuses a name that is not valid with IniError_InvalidName
-       and changes nothing.  It judges the tag it stores, and the section
-       name when it makes the section.  Two names are let through on
-       purpose: the empty tag (a key store's default value is read as an
-       item with an empty tag and must be writable back there), and a tag
-       that ends in " Line" and digits (it reads back as the piece of a
-       long value: "Step Line1" comes back as "Step").
+     - Puts, section copies and reads take every name (a key store holds
+       names that no text can, such as the empty tag of a key's default
+       value, or "a=b"), so that what is read from one place can be put
+       into another object and written to a place that holds it.
      - Ini_WriteGeneric and Ini_WriteToFile check the whole object first,
-       since the tokens may have changed after the puts: any name that is
-       not valid (the empty tag included), the tag of a piece of a long
-       value that would not read back as that piece, or a raw value holding
-       a CR or LF byte makes them return IniError_InvalidName before a
-       single line is written or a temporary file exists. */
+       and return IniError_InvalidName before a single line is written or a
+       temporary file exists when: a token holds a CR or LF byte; a section
+       name or tag is not valid (the empty tag included); a value is long
+       enough to be split into numbered pieces whose tags would not read
+       back as those pieces ("Command Line" gives "Command Line Line0001",
+       read back as an item of its own); or a raw value holds a CR or LF
+       byte.  Ini_FindUnwritableName tells which.  A tag ending in " Line"
+       and digits whose value is not split is written: it reads back as the
+       piece of a long value ("Step Line1" comes back as "Step"). */
 
 /* The message of an error code: a static text, never null.  "No error" for
    0 and positive values, "Unknown error" for a negative code not listed. */
@@ -256,8 +271,8 @@ int Ini_RemoveSection(IniFile ini, const char *section);
 
 /* Removes every item of the tag from the section a lookup finds; their texts
    become invalid.  1 when any was removed, else 0 (also for a null
-   object); -12 when a tag of 256 bytes or more cannot be copied for the
-   call. */
+   object).  The tag may be one the object handed out, even that of an item
+   removed; the removal needs no memory. */
 int Ini_RemoveItem(IniFile ini, const char *section, const char *tag);
 
 /* The section at a position of the object, without a lookup by name, so that
@@ -291,7 +306,8 @@ int Ini_NthItem(IniFile ini, int sectionPosition, int itemPosition, const char *
    that starts a comment line.  A character whose low byte is 0, or a null or
    empty text, keeps that token.  Texts are copied, cut to 7 bytes (6 when
    the seventh would open a double-byte character).  Nothing checks that the
-   tokens differ.  0. */
+   tokens differ, and any byte is taken, CR and LF too, though a write to
+   text then refuses the object (no line holds a line break).  0. */
 int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *separator, const char *commentMarker);
 
 /* Installs the filter that reading text (not the key store) consults for each
@@ -535,7 +551,9 @@ int LineFile_NumCharsInEmptyLines(LineFile lineFile);
 /* The source for a FILE * opened for reading (binary mode keeps line ends
    as they are): reads up to maxBytes bytes.  0; IniError_ErrorReadingFromFile
    when the stream's error indicator is set (it is not cleared) or the stream
-   is null. */
+   is null.  The stream must come from the C runtime the library uses: on
+   Windows a program and a DLL built against different runtimes (msvcrt.dll,
+   the Universal CRT, a debug runtime) cannot share a FILE *. */
 int LineFile_ReadFromFile(void *stream, int maxBytes, int *bytesDelivered, char *buffer);
 
 /* ===== Reading and writing text, files and the registry key store ===== */
@@ -565,6 +583,18 @@ int Ini_ReadFromFile(IniFile ini, const char *path);
    IniError_OutOfMemory; IniError_NullArgument for a null object or
    writer. */
 int Ini_WriteGeneric(IniFile ini, IniLineWriter writer, void *callbackData);
+
+/* What Ini_WriteGeneric and Ini_WriteToFile would refuse first, in the
+   object's order (see "Names the text must give back" above).  Clears each
+   output that is not null, then: 1 and, through them, the name of the
+   section and the tag of its item that the write refuses (the object's own
+   texts, valid until they are removed or the object disposed of), the tag
+   null when the section's own name is refused, both null when a token
+   holds a CR or LF byte; 0 when a write refuses nothing;
+   IniError_OutOfMemory when memory is short (an object keeping its layout
+   judges only the lines a write makes anew, see Ini_SetKeepLayout);
+   IniError_NullArgument for a null object. */
+int Ini_FindUnwritableName(IniFile ini, const char **section, const char **tag);
 
 /* Writes the object's text, each line ended by CR LF, to a temporary file
    "ini$$N.TMP" in the target's folder, flushes and syncs it, then renames it
@@ -624,16 +654,20 @@ void Ini_DisableInternalSorting(IniFile ini);
    (every section when section is null) into the destination's section of
    that name, as stored text through Ini_PutRawString: the destination's
    duplicate checking, sorting and add-quotes apply; comments and lines are
-   not copied; a section without items makes nothing.  With overwrite
+   not copied (an item that replaces one of its tag keeps that item's
+   comment, as every replacing put does); a section without items makes
+   nothing.  With overwrite
    nonzero, the destination's section of that name is removed first.  0,
    also when source and destination are the same object (nothing changes);
    IniError_NullArgument when one of them is null; the first negative code
    of a put, with what was copied kept. */
 int Ini_CopySection(IniFile source, const char *section, IniFile destination, int overwrite);
 
-/* As Ini_CopySection, for the first section of the source named section,
-   into the destination's section newSection; source and destination may be
-   the same object.  0, changing nothing, when the source has no such
+/* As Ini_CopySection, for the section of the source named section that a
+   lookup finds (of several namesakes, the one the previous lookup found
+   while it matches, else the first; in a sorted or indexed object, the one
+   a binary search lands on), into the destination's section newSection;
+   source and destination may be the same object.  0, changing nothing, when the source has no such
    section, or when overwriting a section with itself.  IniError_NullArgument
    for a null object or name. */
 int Ini_CopySectionEx(IniFile source, const char *section, IniFile destination, const char *newSection, int overwrite);

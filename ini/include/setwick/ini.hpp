@@ -75,6 +75,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#if defined(_WIN32)
+#include <locale.h>
+#include <stdlib.h>
+#endif
 
 #if __has_include(<unistd.h>)
 #include <unistd.h>
@@ -330,6 +334,13 @@ class c_text {
     c_text(const char *text) noexcept : text_(text) {}
     c_text(const std::string &text) noexcept : text_(text.c_str()) { refuse_nul(text.data(), text.size()); }
     c_text(std::string_view text) noexcept { copy(text); }
+#if defined(_WIN32)
+    // A Windows path, held in UTF-16, in the process's ANSI code page, which
+    // the C API's paths are in (what the standard library would make of it
+    // differs: UTF-8 with GCC, the ANSI code page with MSVC).  A path the code
+    // page cannot spell is refused.
+    c_text(const std::wstring &text) noexcept { copy_ansi(text); }
+#endif
     c_text(const c_text &) = delete;
     c_text &operator=(const c_text &) = delete;
     ~c_text() { std::free(heap_); }
@@ -362,6 +373,32 @@ class c_text {
         target[text.size()] = '\0';
         text_ = target;
     }
+
+#if defined(_WIN32)
+    void copy_ansi(const std::wstring &text) noexcept {
+        if (text.find(L'\0') != std::wstring::npos) {
+            status_ = IniError_ValueOutOfRange;
+            return;
+        }
+        static const _locale_t ansi = _create_locale(LC_ALL, ".ACP");
+        std::size_t size = ansi ? _wcstombs_l(nullptr, text.c_str(), 0, ansi) : static_cast<std::size_t>(-1);
+        if (size == static_cast<std::size_t>(-1)) {
+            status_ = IniError_ValueOutOfRange;
+            return;
+        }
+        char *target = inline_;
+        if (size >= sizeof inline_) {
+            heap_ = static_cast<char *>(std::malloc(size + 1));
+            if (!heap_) {
+                status_ = IniError_OutOfMemory;
+                return;
+            }
+            target = heap_;
+        }
+        _wcstombs_l(target, text.c_str(), size + 1, ansi);
+        text_ = target;
+    }
+#endif
 
     const char *text_ = nullptr;
     char *heap_ = nullptr;
@@ -454,12 +491,17 @@ int get_value(::IniFile ini, const char *section, const char *tag, T &value, [[m
         if (result != 1)
             return result; // a refused text leaves a partial conversion in `wide`: not handed out
         if constexpr (std::is_same_v<T, float>) {
-            // Beyond this a finite value rounds to no float.  Infinities and
-            // NaN stay what they are.
+            // As the double reading refuses what a double cannot hold: beyond
+            // this a finite value rounds to no float, and a nonzero one that
+            // rounds to 0 has lost all it was.  One that becomes a subnormal
+            // keeps some precision and is taken, as the double reading takes
+            // its own.  Infinities and NaN stay what they are.
             const double limit =
                 std::numeric_limits<float>::max() +
                 std::ldexp(1.0, std::numeric_limits<float>::max_exponent - std::numeric_limits<float>::digits - 1);
             if (std::isfinite(wide) && std::fabs(wide) >= limit)
+                return IniError_InvalidFloatingPointNumber;
+            if (wide != 0 && static_cast<float>(wide) == 0)
                 return IniError_InvalidFloatingPointNumber;
         }
         value = static_cast<T>(wide);
@@ -903,7 +945,9 @@ class IniFile {
     // plain text, strings with their control characters, quotes and
     // backslashes escaped, byte blocks as printable text.  A narrower
     // integer or a float takes only the values it can hold (others are a
-    // format error).
+    // format error): a float refuses a finite number beyond its range and
+    // a nonzero one so small that it would become 0, and takes one that
+    // becomes a subnormal float, as the double get does for doubles.
     //
     // get<std::string_view> borrows the object's decoding buffer: the view is
     // valid until the next get of a std::string or std::string_view on this
@@ -1139,7 +1183,9 @@ class IniFile {
     void copy_sections(IniFile &destination, bool overwrite, std::error_code &ec) const noexcept {
         ec = detail::code_of(copy_all_code(destination, overwrite));
     }
-    // The first section of that name, under a new name.
+    // The section of that name a lookup finds (of several, the one the
+    // previous lookup found, else the first; in a sorted or indexed object
+    // the one a binary search lands on), under a new name.
     void copy_section_as(const text_arg &section, IniFile &destination, const text_arg &new_name,
                          bool overwrite = false) const {
         detail::checked(copy_as_code(section, destination, new_name, overwrite), "setwick::IniFile::copy_section_as");
@@ -1165,9 +1211,6 @@ class IniFile {
     }
 
     int present() const noexcept { return handle_ ? 0 : IniError_NullArgument; }
-
-    // A path as the C API takes it; only char paths reach it unchanged.
-    static_assert(std::is_same_v<std::filesystem::path::value_type, char>, "setwick::IniFile: char paths only");
 
     // Ends a read: an exception the section filter held becomes the read's.
     int finish_read(int result, detail::held_exception &failure) noexcept {

@@ -1,4 +1,4 @@
-#include "key_store.h"
+#include "platform/key_store.h"
 
 #include <sqlite3.h>
 
@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/codepage.h"
@@ -69,27 +68,28 @@ bool StorePath(char *path, std::size_t capacity) {
     return length > 0 && static_cast<std::size_t>(length) < capacity;
 }
 
+// Nothing is under the name: the errno of a look-up that found nothing.
+bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
 // Makes every folder above the file `path`, like mkdir -p.
 KeyResult MakeFolders(char *path) {
     for (char *slash = std::strchr(path + 1, '/'); slash; slash = std::strchr(slash + 1, '/')) {
         *slash = '\0';
-        int made = mkdir(path, 0777);
-        int error = errno;
+        int error = platform::MakeFolder(path, 0777);
         *slash = '/';
-        if (made != 0 && error != EEXIST)
+        if (error != 0 && error != EEXIST)
             return FromErrno(error);
     }
     return KeyResult::Ok;
 }
 
-// Whether the folder holding `path` lets us make the rollback journal beside it.
+// Whether the folder holding `path` lets us make the rollback journal beside
+// it: 0, or an errno.
 int FolderWritable(const char *path) {
     char folder[PATH_MAX];
-    if (int error = platform::DirectoryPath(path, folder, sizeof folder)) {
-        errno = error;
-        return -1;
-    }
-    return access(folder, W_OK);
+    if (int error = platform::DirectoryPath(path, folder, sizeof folder))
+        return error;
+    return platform::CheckAccess(folder, W_OK);
 }
 
 // The length of the first component of `path` (up to a backslash that is not
@@ -211,14 +211,16 @@ KeyResult PrepareFile(char *path, bool forWriting) {
     if (forWriting) {
         if (KeyResult made = MakeFolders(path); made != KeyResult::Ok)
             return made;
-        if (access(path, F_OK) == 0 && access(path, W_OK) != 0)
-            return FromErrno(errno);
-        return FolderWritable(path) == 0 ? KeyResult::Ok : FromErrno(errno);
+        // A store that is there must be writable; one that is not is made.
+        if (int error = platform::CheckAccess(path, W_OK); error != 0 && !NothingThere(error))
+            return FromErrno(error);
+        int error = FolderWritable(path);
+        return error == 0 ? KeyResult::Ok : FromErrno(error);
     }
-    struct stat status;
-    if (stat(path, &status) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? KeyResult::NotFound : FromErrno(errno);
-    return access(path, R_OK) == 0 ? KeyResult::Ok : FromErrno(errno);
+    int error = platform::CheckAccess(path, R_OK);
+    if (NothingThere(error))
+        return KeyResult::NotFound;
+    return error == 0 ? KeyResult::Ok : FromErrno(error);
 }
 
 } // namespace
