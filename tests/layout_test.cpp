@@ -108,6 +108,13 @@ TEST_F(KeptLayout, ACallersLinesAreKeptWithCrLf) {
     EXPECT_EQ(Saved(ini.get()), "[a]\r\n  x=1\r\n  y=2\r\n; c\r\n");
 }
 
+TEST_F(KeptLayout, ACallersEmptyFirstLineIsKept) {
+    IniPtr ini = NewIni();
+    Ini_SetKeepLayout(ini.get(), 1);
+    ASSERT_EQ(ReadLines(ini.get(), {"", "[a]", "", "x=1"}), 0);
+    EXPECT_EQ(Saved(ini.get()), "\r\n[a]\r\n\r\nx=1\r\n");
+}
+
 // Each change, and the whole text after it.
 struct Change {
     const char *name;
