@@ -244,22 +244,25 @@ TEST_F(KeptLayout, TokensNoLineCanHoldRefuseOnlyALineMadeAnew) {
     EXPECT_EQ(Ini_WriteToFile(ini.get(), path_.c_str()), IniError_InvalidName);
 }
 
-class KeptLayoutKeyStore : public KeyStoreTest {};
+class KeptLayoutKeyStore : public KeyStoreTest {
+  protected:
+    ScratchDirectory files_;
+};
 
 TEST_F(KeptLayoutKeyStore, StoresTheContentAndReadsBackNewItems) {
-    std::string path = scratch_.At("app.ini");
+    std::string path = files_.At("app.ini");
     WriteWholeFile(path, "[a]\n  x=1\n");
     IniPtr ini = NewIni();
     Ini_SetKeepLayout(ini.get(), 1);
     ASSERT_EQ(Ini_ReadFromFile(ini.get(), path.c_str()), 0);
     // The store holds the content; its layout is the store's.
-    ASSERT_EQ(Ini_WriteToRegistry(ini.get(), 1, "Software\\App"), 0);
+    ASSERT_EQ(Ini_WriteToRegistry(ini.get(), 1, "Software\\Setwick\\App"), 0);
     IniPtr other = NewIni();
     ASSERT_EQ(ini::PutItem(other.get(), "b", "y", "2", 0), 0);
-    ASSERT_EQ(Ini_WriteToRegistry(other.get(), 1, "Software\\Other"), 0);
+    ASSERT_EQ(Ini_WriteToRegistry(other.get(), 1, "Software\\Setwick\\Other"), 0);
     // Items read from the store are new items of the kept text.
-    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\Other"), 0);
-    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\App"), 0);
+    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\Setwick\\Other"), 0);
+    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\Setwick\\App"), 0);
     ASSERT_EQ(Ini_WriteToFile(ini.get(), path.c_str()), 0);
     EXPECT_EQ(ReadWholeFile(path), "[a]\n  x=\"1\"\n\n[b]\ny = \"2\"\n");
 }

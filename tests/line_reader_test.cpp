@@ -305,6 +305,8 @@ TEST(LineFile, DefaultSourceReadsAStreamAndReportsItsErrors) {
     EXPECT_EQ(AllLines(lineFile.get()), (std::vector<std::string>{"one", "two"}));
     std::fclose(file);
 
+    char buffer[4096];
+#ifndef _WIN32 // fopencookie is glibc's
     // A stream that fails after its first block: the error indicator stays
     // set, so every later read fails as well.
     static int calls;
@@ -321,7 +323,6 @@ TEST(LineFile, DefaultSourceReadsAStreamAndReportsItsErrors) {
     ASSERT_NE(failing, nullptr);
     setvbuf(failing, nullptr, _IONBF, 0);
     auto failingFile = LineFilePtr(LineFile_New(nullptr, failing));
-    char buffer[4096];
     int endOfFile;
     int result = 0;
     for (int i = 0; i < 10 && result == 0; ++i)
@@ -329,6 +330,7 @@ TEST(LineFile, DefaultSourceReadsAStreamAndReportsItsErrors) {
     EXPECT_EQ(result, IniError_ErrorReadingFromFile);
     EXPECT_EQ(LineFile_Read(failingFile.get(), buffer, 4095, nullptr, &endOfFile), IniError_ErrorReadingFromFile);
     std::fclose(failing);
+#endif
 
     int delivered = 5;
     EXPECT_EQ(LineFile_ReadFromFile(nullptr, 10, &delivered, buffer), IniError_ErrorReadingFromFile);

@@ -1,6 +1,5 @@
 #include "document.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <new>
 
 #include "failure.h"
+#include "system.h"
 #include "text_lines.h"
 
 namespace {
@@ -31,7 +31,7 @@ int ReadFile(const std::string &path, std::string *bytes) {
     if (path == "-") {
         TakeStandardInput();
     } else {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = OpenToRead(path.c_str());
         if (fd < 0)
             return errno == ENOENT ? kMissing : IniError_FileNotOpenedForReading;
     }
