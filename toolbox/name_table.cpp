@@ -24,23 +24,19 @@ void NameTable::Clear() {
 }
 
 bool NameTable::Place(std::uint32_t hash, void *record, Order order) {
-    for (std::size_t d = 0; d < kWindow; ++d) {
-        Slot &slot = slots_[(hash + d) & mask_];
-        if (!slot.record) {
-            slot = {hash, order, record};
-            ++used_;
-            return true;
-        }
-    }
-    return false;
+    return PlaceInWindow<false>(hash, nullptr, record, order);
 }
 
 bool NameTable::PlaceNoting(std::uint32_t hash, const char *name, void *record, Order order) {
-    // Nothing has left the table since it was built, so a record of the
-    // same name lies between the home slot and the first free one, or in
-    // the spill, whose records already set severalOfAName_: the probe that
-    // finds the free slot also tells whether the name is held, where a
-    // search of its own would go over the same slots again.
+    return PlaceInWindow<true>(hash, name, record, order);
+}
+
+template <bool kNoting> bool NameTable::PlaceInWindow(std::uint32_t hash, const char *name, void *record, Order order) {
+    // While a table is built nothing has left it, so a record of the same
+    // name lies between the home slot and the first free one, or in the
+    // spill, whose records already set severalOfAName_: the probe that finds
+    // the free slot also tells whether the name is held, where a search of
+    // its own would go over the same slots again.
     for (std::size_t d = 0; d < kWindow; ++d) {
         Slot &slot = slots_[(hash + d) & mask_];
         if (!slot.record) {
@@ -48,8 +44,9 @@ bool NameTable::PlaceNoting(std::uint32_t hash, const char *name, void *record, 
             ++used_;
             return true;
         }
-        if (!severalOfAName_ && slot.hash == hash && NamesEqual(name, nameOf_(slot.record)))
-            severalOfAName_ = true;
+        if constexpr (kNoting)
+            if (!severalOfAName_ && slot.hash == hash && NamesEqual(name, nameOf_(slot.record)))
+                severalOfAName_ = true;
     }
     return false;
 }
