@@ -156,8 +156,11 @@ def test_texts_the_library_cannot_carry_are_refused(ini):
     ):
         with pytest.raises(ValueError):
             call()
+    # Puts take every name; the write is what refuses one no text can hold.
+    ini.put_raw("s", "a = b", "v")
     with pytest.raises(setwick.InvalidNameError):
-        ini.put_raw("s", "a = b", "v")
+        ini.to_string()
+    assert ini.remove_section("s")
     with pytest.raises(TypeError):
         ini.put_raw("s", 5, "v")
     with pytest.raises(setwick.Error):
