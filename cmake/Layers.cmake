@@ -5,7 +5,8 @@
 #   ini/           toolbox/, platform/, <setwick/ini.h>
 #   platform/ui/   nothing of ours (GTK)
 #   Setwick/       <setwick/ini.h> and platform/ui/
-#   examples/, tools/, <setwick/ini.hpp>   <setwick/ini.h> only
+#   examples/, tools/, python/, <setwick/ini.hpp>   <setwick/ini.h> only
+#                  (python/ also pybind11 and Python's own headers)
 #   tests/, bench/, fuzz/   everything
 #
 # Headers are included by their path from the top of the tree
@@ -41,7 +42,8 @@ file(GLOB_RECURSE SETWICK_LAYERED_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/ini/*.h ${PROJECT_SOURCE_DIR}/ini/*.hpp ${PROJECT_SOURCE_DIR}/ini/*.cpp
   ${PROJECT_SOURCE_DIR}/Setwick/*.h ${PROJECT_SOURCE_DIR}/Setwick/*.cpp
   ${PROJECT_SOURCE_DIR}/examples/*.c ${PROJECT_SOURCE_DIR}/examples/*.cpp
-  ${PROJECT_SOURCE_DIR}/tools/*.h ${PROJECT_SOURCE_DIR}/tools/*.c ${PROJECT_SOURCE_DIR}/tools/*.cpp)
+  ${PROJECT_SOURCE_DIR}/tools/*.h ${PROJECT_SOURCE_DIR}/tools/*.c ${PROJECT_SOURCE_DIR}/tools/*.cpp
+  ${PROJECT_SOURCE_DIR}/python/*.h ${PROJECT_SOURCE_DIR}/python/*.cpp)
 set(SETWICK_LAYERED_LIST ${PROJECT_BINARY_DIR}/layers/sources.txt)
 file(WRITE ${SETWICK_LAYERED_LIST} "${SETWICK_LAYERED_SOURCES}")
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/layers/checked

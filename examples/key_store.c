@@ -1,10 +1,11 @@
 /* Keeping settings in the key store instead of a file.
  *
- * The key store is a tree of keys in one database file, shared by every
- * program of the user: $XDG_DATA_HOME/setwick/registry.sqlite3 (or the file
- * that SETWICK_REGISTRY names).  Ini_WriteToRegistry makes one subkey of the
- * given key per section, holding one string value per item; it replaces every
- * subkey the key had, in one transaction.  Ini_ReadFromRegistry adds the
+ * The key store is a tree of keys: on Windows the registry itself, elsewhere
+ * one database file, shared by every program of the user:
+ * $XDG_DATA_HOME/setwick/registry.sqlite3 (or the file that SETWICK_REGISTRY
+ * names).  Ini_WriteToRegistry makes one subkey of the given key per section,
+ * holding one string value per item; it replaces every subkey the key had (in
+ * one transaction, where the store has them).  Ini_ReadFromRegistry adds the
  * subkeys' values to an object.  The store has four separate trees, roots 0
  * to 3; this program keeps its key under root 1.
  *
@@ -35,9 +36,10 @@ static int Save(void) {
 static int Load(void) {
     const char *section, *tag, *value;
     int s, i, items, width = 0;
-    IniFile ini = Ini_New(0);
+    /* Sorted: each store has an order of its own (the registry keeps values
+       in the order they were made). */
+    IniFile ini = Ini_New(1);
     int result = ini ? Ini_ReadFromRegistry(ini, 1, key) : IniError_OutOfMemory;
-    /* Sections come in the store's order: by name, ignoring case. */
     for (s = 1; result >= 0 && Ini_NthSection(ini, s, &section, NULL, &items) == 1; ++s) {
         printf("[%s]\n", section);
         for (i = 1; i <= items; ++i) {

@@ -75,7 +75,7 @@ void CheckObject(IniFile ini) {
     for (int s = 1; s <= ini->sections.Count(); ++s)
         CheckList(ini->sections.At(s)->items);
     if (ini->namesChecked)
-        Check(!ini::NameCheck(*ini).FindRefused().any);
+        Check(!ini::NameCheck(*ini).FindRefused(nullptr).any);
 }
 
 // ---- The calls --------------------------------------------------------

@@ -48,6 +48,10 @@ void Layout::Drop() {
 }
 
 bool Layout::AppendBytes(const char *bytes, std::size_t length) {
+    // An empty line may come first, while the text has no block yet, and
+    // memcpy takes no null pointer even for no bytes.
+    if (length == 0)
+        return true;
     if (length > kMaxKeptText - textLength_ || !Grow(text_, textCapacity_, textLength_ + length))
         return false;
     std::memcpy(text_.get() + textLength_, bytes, length);

@@ -67,6 +67,22 @@ ClassifiedLine LineClassifier::Classify(const char *line, std::size_t length) co
 // A valid header runs from the start character to the last end character,
 // which only white space may follow, and holds a name that is not blank.
 bool LineClassifier::HeaderName(const char *p, const char *end, toolbox::Span *name) const {
+    const unsigned char endChar = static_cast<unsigned char>(ini_.sectionEndChar);
+    if (!multiByte_ && !toolbox::IsSpace(endChar)) {
+        // Single bytes, and an end character that is no white space: the
+        // last end character is the last visible byte exactly when that
+        // byte is one, so a walk back over the white space at the end
+        // decides.  A file of many small sections reads a header every
+        // third line, and the walk forward over every byte of each was a
+        // tenth of its read.
+        const char *last = end;
+        while (last > p && toolbox::IsSpace(static_cast<unsigned char>(last[-1])))
+            --last;
+        if (last == p || static_cast<unsigned char>(last[-1]) != endChar)
+            return false;
+        *name = Trim(p, last - 1, false);
+        return name->length > 0;
+    }
     const char *lastEnd = nullptr;
     const char *lastVisible = nullptr;
     for (const char *q = p; q < end;) {

@@ -11,9 +11,9 @@ namespace setwick::detail::ini {
 
 // The source delivers the file in blocks of this size.
 constexpr int kLineFileBlockSize = 2048;
-// The terminator scan loads 16 bytes at a time and may look past the bytes
+// The terminator scan loads 64 bytes at a time and may look past the bytes
 // delivered; the slack keeps every load inside the record.
-constexpr int kLineFileScanSlack = 16;
+constexpr int kLineFileScanSlack = 64;
 
 } // namespace setwick::detail::ini
 namespace ini = setwick::detail::ini;

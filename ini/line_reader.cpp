@@ -23,15 +23,42 @@ inline bool IsTerminator(unsigned char c) { return c == '\n' || c == '\r' || c =
 const char *FindTerminator(const char *p, const char *end) {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+    const __m128i thirteen = _mm_set1_epi8('\r');
+    auto terminators = [&](__m128i bytes) {
+        return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                                              _mm_cmpeq_epi8(bytes, nul)));
+    };
+    // At most 13, as every terminator is: one unsigned minimum and one
+    // comparison where exact tests take three comparisons and two ors.
+    auto atMostThirteen = [&](__m128i bytes) { return _mm_cmpeq_epi8(_mm_min_epu8(bytes, thirteen), bytes); };
+    // The loads may reach past `end`, into the block's zeroed slack.
+    auto first = [end](const char *from, int mask) {
+        const char *found = from + __builtin_ctz(static_cast<unsigned>(mask));
+        return found < end ? found : end;
+    };
+    // Most lines are short: the first 64 bytes are searched exactly, 16 at
+    // a time, where a round of 64 would cost a short line more.
+    for (int round = 0; round < 4 && p < end; ++round, p += 16)
+        if (int mask = terminators(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))))
+            return first(p, mask);
     while (p < end) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
-                                    _mm_cmpeq_epi8(bytes, nul));
-        if (int mask = _mm_movemask_epi8(hits)) {
-            const char *found = p + __builtin_ctz(static_cast<unsigned>(mask));
-            return found < end ? found : end;
+        // Then 64 bytes a round, with one test of the four blocks: the
+        // lines of long values span dozens of blocks, and the exact search
+        // runs only where a low byte (a terminator, or a tab) is among them.
+        auto block = reinterpret_cast<const __m128i *>(p);
+        __m128i a = _mm_loadu_si128(block), b = _mm_loadu_si128(block + 1);
+        __m128i c = _mm_loadu_si128(block + 2), d = _mm_loadu_si128(block + 3);
+        __m128i low = _mm_or_si128(_mm_or_si128(atMostThirteen(a), atMostThirteen(b)),
+                                   _mm_or_si128(atMostThirteen(c), atMostThirteen(d)));
+        if (_mm_movemask_epi8(low) != 0) {
+            for (__m128i bytes : {a, b, c, d}) {
+                if (int mask = terminators(bytes))
+                    return first(p, mask);
+                p += 16;
+            }
+        } else {
+            p += 64;
         }
-        p += 16;
     }
     return end;
 #else

@@ -176,8 +176,10 @@ int Ini_ReadFromRegistry(IniFile ini, int rootKey, const char *subkeyPath) {
     return ReadSections(ini, store, target);
 }
 
-// The whole write is one transaction of the store: when any step fails, the
-// store is left exactly as it was, and the caller's settings are not lost.
+// The whole write is one transaction of the store where it has them (the
+// SQLite store): when any step fails, the store is left exactly as it was,
+// and the caller's settings are not lost.  The Windows registry takes each
+// change as it comes.
 int Ini_WriteToRegistry(IniFile ini, int rootKey, const char *subkeyPath) {
     if (!ini)
         return IniError_NullArgument;

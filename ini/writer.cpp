@@ -9,6 +9,7 @@
 #include "layout.h"
 #include "model.h"
 #include "name_check.h"
+#include "platform/streams.h"
 #include "toolbox/file_replacement.h"
 #include "toolbox/memory.h"
 #include "toolbox/names.h"
@@ -181,7 +182,7 @@ int WriteLinesOfObject(const IniFileRecord &ini, IniLineWriter writer, void *cal
 // Writes the bytes to the stream; 0 or the code for errno.
 int WriteToStream(FILE *file, const char *bytes, std::size_t length) {
     errno = 0;
-    if (fwrite_unlocked(bytes, 1, length, file) != length)
+    if (platform::WriteLocked(bytes, length, file) != length)
         return toolbox::WriteErrorCode(errno);
     return 0;
 }
@@ -205,7 +206,8 @@ int PutStreamLine(void *stream, const char *text, std::size_t length, const char
 
 int WriteToStandardOutput(IniFile ini) {
     // The lines go out unlocked, so other threads' output is held off.
-    flockfile(stdout);
+    platform::UseBinaryStandardOutput();
+    platform::LockStream(stdout);
     int result = ini::CheckBeforeWriting(ini);
     if (result == 0 && ini::KeptLayout(*ini)) {
         result = ini::WriteKeptLayout(*ini, {PutStreamLine, stdout, true});
@@ -217,7 +219,7 @@ int WriteToStandardOutput(IniFile ini) {
     errno = 0;
     if (result >= 0 && std::fflush(stdout) != 0)
         result = toolbox::WriteErrorCode(errno);
-    funlockfile(stdout);
+    platform::UnlockStream(stdout);
     return result;
 }
 

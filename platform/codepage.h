@@ -4,8 +4,9 @@
 // The mode is one process-wide setting, fixed at first use, so that a program
 // that sets its locale before using the library gets the mode of that locale.
 // INI_CODEPAGE names the code page when it is set (932, 936, 949 or 950 switch
-// the mode on; any other value switches it off); otherwise the character set
-// of the current locale decides.  The library never calls setlocale itself.
+// the mode on; any other value switches it off); otherwise the system's code
+// page decides: the ANSI code page on Windows, the character set of the
+// current locale elsewhere.  The library never calls setlocale itself.
 #pragma once
 
 #include <atomic>
@@ -53,6 +54,12 @@ inline bool IsMultiByte() { return CodePage().multiByte; }
 inline bool IsLeadByte(unsigned char byte) { return CodePage().lead[byte]; }
 inline int CharacterLength(const char *p) { return CodePage().CharacterLength(p); }
 inline int CharacterLength(const char *p, const char *end) { return CodePage().CharacterLength(p, end); }
+
+// The code page the system runs the process in, as a Windows code page
+// number: on Windows the ANSI code page (GetACP); elsewhere the one whose
+// lead bytes the current locale's character set shares (Shift_JIS gives
+// 932), or 0 for a character set without lead bytes.
+int SystemCodePage();
 
 // For tests and fuzz targets only: switches the whole process to the code
 // page (932, 936, 949, 950, or any other number for single-byte mode).  No

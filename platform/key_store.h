@@ -1,7 +1,18 @@
-// A hierarchical key/value store: the registry of this platform, kept in one
-// SQLite database file.
+// A hierarchical key/value store: on Windows the system's registry itself,
+// elsewhere a registry of this library's own, kept in one SQLite database
+// file.  What follows holds for both, except where it names one.
 //
-// Where it lives: the file named by SETWICK_REGISTRY; when that is unset or
+// Windows: the four root trees are HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,
+// HKEY_LOCAL_MACHINE and HKEY_USERS; names and texts pass the "A" functions,
+// in the process's ANSI code page.  The registry orders subkeys by name and
+// values in the order they were made.  It has no transactions that every
+// Windows (or Wine) offers, so a writing session's changes take effect one
+// by one as they are made: Commit() makes nothing more visible, and closing
+// without it undoes nothing.  The name lengths QueryInfo reports are what
+// the longest name takes in the ANSI code page at most (the registry counts
+// UTF-16 units; a double-byte code page needs up to two bytes for each).
+//
+// SQLite, where it lives: the file named by SETWICK_REGISTRY; when that is unset or
 // empty, $XDG_DATA_HOME/setwick/registry.sqlite3, with ~/.local/share standing
 // in for XDG_DATA_HOME when that is unset, empty or not an absolute path.  The
 // variables are read each time a store is opened.  The file and its folders
@@ -21,7 +32,7 @@
 // Enumeration is by name in that folding (ASCII letters as lower case, every
 // other byte by its value), so indexes are stable while the key is unchanged.
 //
-// Sessions: a KeyStore is one connection holding one transaction for its
+// Sessions (SQLite): a KeyStore is one connection holding one transaction for its
 // whole life.  A reading session sees one consistent snapshot; a writing
 // session holds the store's write lock from the start and changes nothing
 // that others can see until Commit(); closing without Commit() (or failing
@@ -37,8 +48,12 @@
 
 #include "platform/failure_seam.h"
 
+#ifdef _WIN32
+struct HKEY__;
+#else
 struct sqlite3;
 struct sqlite3_stmt;
+#endif
 
 namespace setwick::detail::platform {
 
@@ -59,7 +74,8 @@ enum class ValueType : int {
 };
 
 // A key of an open store: a plain value, valid while its session is open and
-// the key is not deleted.  It needs no closing.
+// the key is not deleted.  It needs no closing (the session closes what it
+// opened).
 struct Key {
     std::int64_t id = 0;
 };
@@ -84,13 +100,14 @@ class KeyStore {
     // A reading session: creates nothing.  A missing store is an empty one,
     // in which only the roots exist.
     KeyResult OpenForReading();
-    // A writing session: makes the folders and the file when missing and
-    // takes the write lock.  AccessDenied when the file or its folder may not
-    // be written.
+    // A writing session: (SQLite) makes the folders and the file when
+    // missing and takes the write lock.  AccessDenied when the file or its
+    // folder may not be written.
     KeyResult OpenForWriting();
-    // Makes the writing session's changes visible to everyone, atomically.
+    // Makes the writing session's changes visible to everyone, atomically
+    // (SQLite; on Windows they already are).
     KeyResult Commit();
-    // Ends the session; changes not committed are dropped.
+    // Ends the session; (SQLite) changes not committed are dropped.
     void Close();
 
     // An existing key: `path` below root `root` (0 to 3); null or empty
@@ -123,6 +140,19 @@ class KeyStore {
     KeyResult DeleteChild(Key parent, const char *name);
 
   private:
+#ifdef _WIN32
+    using Handle = HKEY__ *;
+    KeyResult Walk(Key from, const char *path, bool create, Key *key);
+    KeyResult OpenOne(Handle parent, const char *name, bool create, Handle *opened);
+    KeyResult Keep(Handle handle, Key *key);
+    KeyResult MayChange();
+
+    bool open_ = false;
+    bool writing_ = false;
+    Handle *handles_ = nullptr; // every key the session opened, closed with it
+    std::size_t handleCount_ = 0;
+    std::size_t handleCapacity_ = 0;
+#else
     enum Statement {
         kUserVersion,
         kFindChild,
@@ -171,6 +201,7 @@ class KeyStore {
     sqlite3_stmt *statements_[kStatementCount] = {};
     Enumeration subkeys_{kEnumSubkey};
     Enumeration values_{kEnumValue};
+#endif
 };
 
 // Every change passes this seam (making a key, setting a value, deleting a

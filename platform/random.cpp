@@ -1,8 +1,5 @@
 #include "random.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <chrono>
 
 namespace setwick::detail::platform {
@@ -11,17 +8,7 @@ namespace {
 
 std::uint64_t Draw() {
     std::uint64_t key = 0;
-    auto bytes = reinterpret_cast<unsigned char *>(&key);
-    std::size_t got = 0;
-    while (got < sizeof key) {
-        ssize_t n = getrandom(bytes + got, sizeof key - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got == sizeof key)
+    if (FillFromSystem(&key, sizeof key))
         return key;
     // No generator: the clock and where the stack and this code were placed
     // still differ from one process to the next.

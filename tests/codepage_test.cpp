@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "multibyte.h"
+
+#ifndef _WIN32 // children through env(1) and /proc; Windows takes the mode from the ANSI code page
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +77,20 @@ TEST(CodePage, ADoubleByteLocaleSwitchesTheModeOn) {
     }
     if (tried == 0)
         GTEST_SKIP() << "no double-byte locale on this machine (scripts/make-test-locales makes them)";
+}
+#endif
+
+// Without INI_CODEPAGE the system's code page decides.  The run that chose
+// the system's code page (a locale for Wine, say) names the one it expects.
+TEST(CodePage, TheSystemsCodePageDecidesWithoutTheVariable) {
+    const char *expected = std::getenv("SETWICK_EXPECTED_CODE_PAGE");
+    if (!expected || std::getenv("INI_CODEPAGE"))
+        GTEST_SKIP() << "run with SETWICK_EXPECTED_CODE_PAGE set and INI_CODEPAGE unset";
+    int codePage = std::atoi(expected);
+    EXPECT_EQ(platform::SystemCodePage(), codePage);
+    bool doubleByte = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+    EXPECT_EQ(platform::CodePage().codePage, doubleByte ? codePage : 0);
+    EXPECT_EQ(platform::IsMultiByte(), doubleByte);
 }
 
 TEST(MultiByteCodePage, LeadBytesOf932) {

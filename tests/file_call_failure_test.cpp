@@ -6,7 +6,11 @@
 #include <setwick/ini.h>
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -28,7 +32,7 @@ namespace fs = std::filesystem;
 // cause, and a read-only file system and a spent quota: a write, a sync or a
 // close tells only rights, memory and space apart, a rename tells these two
 // as well.
-const int kErrors[] = {EIO, ENOSPC, EACCES, EBUSY, EROFS, EDQUOT};
+const int kErrors[] = {EIO, ENOSPC, EACCES, EBUSY, EROFS, platform::kQuotaExceeded};
 
 // The code for an errno met by a write, a sync or a close.
 int CodeForWrite(int error) {
@@ -44,7 +48,7 @@ int CodeForRename(int error) {
     switch (error) {
     case EIO: return IniError_FileIOError;
     case ENOSPC:
-    case EDQUOT: return IniError_DiskFull;
+    case platform::kQuotaExceeded: return IniError_DiskFull;
     case EACCES:
     case EROFS: return IniError_AccessDenied;
     default: return IniError_RenameFailed;
@@ -54,36 +58,62 @@ int CodeForRename(int error) {
 // What the failure of a call with `error` must come to: 0 for a call whose
 // failure fails nothing (its answer was had already, or it only adds
 // safety), else the operation's code.  Nothing for a call nobody has yet
-// thought about.
+// thought about.  The calls are named as POSIX and as Windows makes them.
 std::optional<int> Expected(const std::string &call, int error) {
+    static const std::set<std::string> kLookUps = {"ResolveSymbolicLinks lstat", "ResolveSymbolicLinks readlink",
+                                                   "LookUp lstat", "LookUp GetFileAttributesExA"};
+    static const std::set<std::string> kTargetProbes = {"CheckOpenForWriting open", "ProbeCreation open",
+                                                        "CheckOpenForWriting CreateFileA", "ProbeCreation CreateFileA",
+                                                        "CheckOpenForWriting GetFileAttributesExA"};
+    static const std::set<std::string> kWrites = {"WriteFile write",           "SyncFile fsync",
+                                                  "CloseFile close",           "WriteFile WriteFile",
+                                                  "SyncFile FlushFileBuffers", "CloseFile _close"};
+    static const std::set<std::string> kHarmless = {"CheckOpenForWriting close",
+                                                    "ProbeCreation close",
+                                                    "ProbeCreation unlink",
+                                                    "CopyOwnerAndMode fchown",
+                                                    "CopyOwnerAndMode fchown group",
+                                                    "CopyOwnerAndMode fchmod",
+                                                    "SyncDirectoryOf open",
+                                                    "SyncDirectoryOf fsync",
+                                                    "SyncDirectoryOf close",
+                                                    "CloseReadFile close",
+                                                    "CheckOpenForWriting CloseHandle",
+                                                    "ProbeCreation CloseHandle",
+                                                    "ProbeCreation DeleteFileA",
+                                                    "CopyOwnerAndMode SetFileInformationByHandle",
+                                                    "CloseReadFile _close"};
     // What is under a name cannot be told.
-    if (call == "ResolveSymbolicLinks lstat" || call == "ResolveSymbolicLinks readlink" || call == "LookUp lstat")
+    if (kLookUps.count(call))
         return IniError_FileStatusUnavailable;
     // The target can be neither written nor made.
-    if (call == "CheckOpenForWriting open" || call == "ProbeCreation open")
+    if (kTargetProbes.count(call))
         return IniError_AccessDenied;
     // A refused temporary name is passed over for the next one.
-    if (call == "CreateExclusive open")
+    if (call == "CreateExclusive open" || call == "CreateExclusive CreateFileA")
         return error == EACCES ? 0 : IniError_TempFileNotCreated;
-    if (call == "WriteFile write" || call == "SyncFile fsync" || call == "CloseFile close")
+    if (kWrites.count(call))
         return CodeForWrite(error);
-    if (call == "RenameFile rename")
+    if (call == "RenameFile rename" || call == "RenameFile MoveFileExA")
         return CodeForRename(error);
-    if (call == "OpenForReading open")
+    if (call == "OpenForReading open" || call == "OpenForReading CreateFileA")
         return IniError_FileNotOpenedForReading;
-    if (call == "ReadFile read")
+    if (call == "ReadFile read" || call == "ReadFile ReadFile")
         return IniError_ErrorReadingFromFile;
-    static const std::set<std::string> kHarmless = {
-        "CheckOpenForWriting close",     "ProbeCreation close",     "ProbeCreation unlink", "CopyOwnerAndMode fchown",
-        "CopyOwnerAndMode fchown group", "CopyOwnerAndMode fchmod", "SyncDirectoryOf open", "SyncDirectoryOf fsync",
-        "SyncDirectoryOf close",         "CloseReadFile close"};
     if (kHarmless.count(call))
         return 0;
     return std::nullopt;
 }
 
+// Descriptors on POSIX, handles of every kind on Windows.
 int OpenDescriptors() {
+#ifdef _WIN32
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    return static_cast<int>(handles);
+#else
     return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+#endif
 }
 
 class FileCallFailure : public ::testing::Test {
@@ -152,6 +182,7 @@ class FileCallFailure : public ::testing::Test {
     long failurePoints_ = 0;
 };
 
+#ifndef _WIN32
 TEST_F(FileCallFailure, SavingOverAFileThroughASymbolicLink) {
     const std::string real = At("real/settings.ini"), link = At("settings.ini");
     const std::string oldText = "[Old]\r\nkeep = this\r\n";
@@ -173,6 +204,30 @@ TEST_F(FileCallFailure, SavingOverAFileThroughASymbolicLink) {
                                      "WriteFile write", "SyncFile fsync", "CloseFile close", "RenameFile rename",
                                      "SyncDirectoryOf open", "SyncDirectoryOf fsync", "SyncDirectoryOf close"}));
 }
+#else
+TEST_F(FileCallFailure, SavingOverAHiddenFile) {
+    const std::string target = At("settings.ini");
+    const std::string oldText = "[Old]\r\nkeep = this\r\n";
+    auto reset = [&] {
+        WriteWholeFile(target, oldText);
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    };
+    reset();
+    auto save = [&] { return Ini_WriteToFile(ini_.get(), target.c_str()); };
+    auto check = [&](int result, int expected) {
+        EXPECT_EQ(result, expected);
+        EXPECT_EQ(ReadWholeFile(target), result == 0 ? newText_ : oldText);
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    };
+    std::set<std::string> failed = FailEachCall(save, check, reset);
+    EXPECT_EQ(failed,
+              (std::set<std::string>{"LookUp GetFileAttributesExA", "CheckOpenForWriting GetFileAttributesExA",
+                                     "CheckOpenForWriting CreateFileA", "CheckOpenForWriting CloseHandle",
+                                     "CreateExclusive CreateFileA", "CopyOwnerAndMode SetFileInformationByHandle",
+                                     "WriteFile WriteFile", "SyncFile FlushFileBuffers", "CloseFile _close",
+                                     "RenameFile MoveFileExA"}));
+}
+#endif
 
 TEST_F(FileCallFailure, SavingANewFile) {
     const std::string target = At("new.ini");
@@ -186,11 +241,18 @@ TEST_F(FileCallFailure, SavingANewFile) {
         EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     };
     std::set<std::string> failed = FailEachCall(save, check, [&] { fs::remove(target); });
+#ifdef _WIN32
+    EXPECT_EQ(failed, (std::set<std::string>{
+                          "LookUp GetFileAttributesExA", "ProbeCreation CreateFileA", "ProbeCreation CloseHandle",
+                          "ProbeCreation DeleteFileA", "CreateExclusive CreateFileA", "WriteFile WriteFile",
+                          "SyncFile FlushFileBuffers", "CloseFile _close", "RenameFile MoveFileExA"}));
+#else
     EXPECT_EQ(failed,
               (std::set<std::string>{"ResolveSymbolicLinks lstat", "ProbeCreation open", "ProbeCreation close",
                                      "ProbeCreation unlink", "LookUp lstat", "CreateExclusive open", "WriteFile write",
                                      "SyncFile fsync", "CloseFile close", "RenameFile rename", "SyncDirectoryOf open",
                                      "SyncDirectoryOf fsync", "SyncDirectoryOf close"}));
+#endif
 }
 
 TEST_F(FileCallFailure, Reading) {
@@ -230,7 +292,12 @@ TEST_F(FileCallFailure, Reading) {
             EXPECT_LE(items(read.get()), items(ini_.get())) << "what was read before the failure stays";
     };
     std::set<std::string> failed = FailEachCall(load, check, [&] { read.reset(); });
+#ifdef _WIN32
+    EXPECT_EQ(failed,
+              (std::set<std::string>{"OpenForReading CreateFileA", "ReadFile ReadFile", "CloseReadFile _close"}));
+#else
     EXPECT_EQ(failed, (std::set<std::string>{"OpenForReading open", "ReadFile read", "CloseReadFile close"}));
+#endif
 }
 
 TEST_F(FileCallFailure, ReadingAndSavingAKeptLayout) {
@@ -261,7 +328,12 @@ TEST_F(FileCallFailure, ReadingAndSavingAKeptLayout) {
     ASSERT_EQ(ReadWholeFile(path), changedText);
     WriteWholeFile(path, oldText);
     std::set<std::string> failed = FailEachCall(edit, check, [&] { WriteWholeFile(path, oldText); });
+#ifdef _WIN32
+    EXPECT_TRUE(failed.count("ReadFile ReadFile") && failed.count("WriteFile WriteFile") &&
+                failed.count("RenameFile MoveFileExA"));
+#else
     EXPECT_TRUE(failed.count("ReadFile read") && failed.count("WriteFile write") && failed.count("RenameFile rename"));
+#endif
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -54,6 +53,7 @@ TEST_F(FileReplacementTest, WritabilityOfExistingNewAndOtherEntries) {
     }
 }
 
+#ifndef _WIN32 // links and modes; windows/files_test.cpp has the Windows forms
 TEST_F(FileReplacementTest, TemporaryNamesSkipTakenOnesAndTheFileReplacesTheTarget) {
     WriteWholeFile(At("ini$$0.TMP"), "");
     ASSERT_EQ(symlink(At("victim").c_str(), At("ini$$1.TMP").c_str()), 0); // dangling, still taken
@@ -78,6 +78,7 @@ TEST_F(FileReplacementTest, TemporaryNamesSkipTakenOnesAndTheFileReplacesTheTarg
     ASSERT_EQ(stat(At("x.ini").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0604u) << "the old file's mode is kept";
 }
+#endif
 
 TEST_F(FileReplacementTest, ContentLargerThanTheBufferArrivesWhole) {
     std::string text;
@@ -146,7 +147,7 @@ TEST_F(FileReplacementTest, AFailedMoveLeavesTheTargetAndRemovesTheTemporaryFile
         ASSERT_EQ(file.ResolveTarget(At("x.ini").c_str()), 0);
         ASSERT_EQ(file.CreateTemporaryFile("ini$$", "TMP"), 0);
         ASSERT_EQ(file.Sync(), 0);
-        ASSERT_EQ(unlink(At("ini$$0.TMP").c_str()), 0);
+        ASSERT_TRUE(std::filesystem::remove(At("ini$$0.TMP")));
         EXPECT_EQ(file.MoveIntoPlace(), IniError_NotFound);
     }
     // A target the move cannot replace: a directory that holds something.
@@ -158,13 +159,20 @@ TEST_F(FileReplacementTest, AFailedMoveLeavesTheTargetAndRemovesTheTemporaryFile
         ASSERT_EQ(file.CreateTemporaryFile("ini$$", "TMP"), 0);
         ASSERT_EQ(file.Write("new", 3), 0);
         ASSERT_EQ(file.Sync(), 0);
-        EXPECT_EQ(file.MoveIntoPlace(), IniError_RenameFailed);
+        // Windows refuses to replace a directory as it refuses any access.
+        int refused = file.MoveIntoPlace();
+#ifdef _WIN32
+        EXPECT_EQ(refused, IniError_AccessDenied);
+#else
+        EXPECT_EQ(refused, IniError_RenameFailed);
+#endif
         EXPECT_EQ(ReadWholeFile(At("ini$$0.TMP")), "new");
     }
     EXPECT_FALSE(Exists(At("ini$$0.TMP")));
     EXPECT_TRUE(Exists(At("dir/inside")));
 }
 
+#ifndef _WIN32 // links; windows/files_test.cpp splits Windows paths
 TEST_F(FileReplacementTest, PathSplittingAndLinkResolution) {
     EXPECT_EQ(platform::DirectoryLength("a/b/c.ini"), 4u);
     EXPECT_EQ(platform::DirectoryLength("/c.ini"), 1u);
@@ -188,7 +196,9 @@ TEST_F(FileReplacementTest, PathSplittingAndLinkResolution) {
     EXPECT_EQ(platform::ResolveSymbolicLinks(At("loop").c_str(), resolved, sizeof resolved, &info), ELOOP);
     EXPECT_EQ(platform::ResolveSymbolicLinks(At("absolute").c_str(), resolved, At("real").size(), &info), ENAMETOOLONG);
 }
+#endif
 
+#ifndef _WIN32 // links
 TEST_F(FileReplacementTest, ExclusiveCreationRefusesAnyExistingEntry) {
     ASSERT_EQ(symlink(At("victim").c_str(), At("planted").c_str()), 0);
     int descriptor = -1;
@@ -199,5 +209,6 @@ TEST_F(FileReplacementTest, ExclusiveCreationRefusesAnyExistingEntry) {
     EXPECT_EQ(platform::CloseFile(descriptor), 0);
     EXPECT_EQ(platform::CreateExclusive(At("fresh").c_str(), 0600, &descriptor), EEXIST);
 }
+#endif
 
 } // namespace

@@ -556,6 +556,13 @@ TEST(Errors, FileErrorsSayTheSystemsReason) {
     WriteWholeFile(scratch.At("plain.ini"), "[s]\nk = 1\n");
     ASSERT_TRUE(std::filesystem::create_directory(scratch.At("folder.ini")));
     const std::string d = scratch.Path();
+    // Windows answers a folder read with -5001, and a path through a file
+    // with -95: the reasons are the same.
+#ifdef _WIN32
+    const int readFolderCode = IniError_FileNotOpenedForReading, throughFileCode = IniError_AccessDenied;
+#else
+    const int readFolderCode = IniError_ErrorReadingFromFile, throughFileCode = IniError_FileStatusUnavailable;
+#endif
     const struct {
         const char *name;
         bool write;
@@ -568,12 +575,14 @@ TEST(Errors, FileErrorsSayTheSystemsReason) {
          "no such folder: " + d + "/x/y"},
         {"read_through_a_file", false, d + "/plain.ini/app.ini", IniError_FileNotOpenedForReading,
          "not a folder: " + d + "/plain.ini"},
-        {"read_a_folder", false, d + "/folder.ini", IniError_ErrorReadingFromFile, "a folder, not a file"},
+        {"read_a_folder", false, d + "/folder.ini", readFolderCode, "a folder, not a file"},
         {"write_in_missing_folder", true, d + "/x/app.ini", IniError_AccessDenied, "no such folder: " + d + "/x"},
-        {"write_through_a_file", true, d + "/plain.ini/x/app.ini", IniError_FileStatusUnavailable,
+        {"write_through_a_file", true, d + "/plain.ini/x/app.ini", throughFileCode,
          "not a folder: " + d + "/plain.ini"},
         {"write_onto_a_folder", true, d + "/folder.ini", IniError_AccessDenied, "a folder, not a file"},
+#ifndef _WIN32
         {"write_onto_a_device", true, "/dev/null", IniError_AccessDenied, "not a regular file"},
+#endif
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

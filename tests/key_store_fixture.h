@@ -1,13 +1,17 @@
 // A fresh key store for every test, and helpers to look at a store whole and
-// to act as a user without privileges.
+// (POSIX) to act as a user without privileges.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +22,22 @@
 #include "platform/key_store.h"
 #include "scratch_directory.h"
 
+#ifdef _WIN32
+// The tests' keys live under HKEY_CURRENT_USER\\Software\\Setwick, in a Wine
+// prefix or a user's registry made for testing: that tree is removed before
+// and after every test.
+class KeyStoreTest : public ::testing::Test {
+  protected:
+    static constexpr const char *kTestTree = "Software\\Setwick";
+    void SetUp() override { RemoveTestTree(); }
+    void TearDown() override {
+        platform::FailKeyStoreChangeAt(0);
+        RemoveTestTree();
+    }
+    static void RemoveTestTree() { RegDeleteTreeA(HKEY_CURRENT_USER, kTestTree); }
+};
+
+#else
 // Saves an environment variable and puts it back when the test ends.
 class SavedVariable {
   public:
@@ -55,6 +75,8 @@ class KeyStoreTest : public ::testing::Test {
     const std::string &dir_ = scratch_.Path();
     std::string path_ = scratch_.At("registry.sqlite3");
 };
+
+#endif
 
 // Every key and value of the store, one line each, in enumeration order:
 // "root\path" for a key, "root\path|name|type|bytes" for a value.  Empty when
@@ -99,6 +121,7 @@ inline std::vector<std::string> DumpStore() {
     return lines;
 }
 
+#ifndef _WIN32
 // Runs `body` in a child process that holds no privileges: as root, the child
 // becomes the user nobody; anyone else keeps their own (unprivileged) rights.
 // The result is what `body` returned, or nothing when rights could not be
@@ -131,3 +154,4 @@ template <typename Body> std::optional<int> RunUnprivileged(Body body) {
         if (!(result))                                                                                                 \
             GTEST_SKIP() << "cannot act as an unprivileged user here (no setuid to nobody)";                           \
     } while (0)
+#endif

@@ -108,6 +108,13 @@ TEST_F(KeptLayout, ACallersLinesAreKeptWithCrLf) {
     EXPECT_EQ(Saved(ini.get()), "[a]\r\n  x=1\r\n  y=2\r\n; c\r\n");
 }
 
+TEST_F(KeptLayout, ACallersEmptyFirstLineIsKept) {
+    IniPtr ini = NewIni();
+    Ini_SetKeepLayout(ini.get(), 1);
+    ASSERT_EQ(ReadLines(ini.get(), {"", "[a]", "", "x=1"}), 0);
+    EXPECT_EQ(Saved(ini.get()), "\r\n[a]\r\n\r\nx=1\r\n");
+}
+
 // Each change, and the whole text after it.
 struct Change {
     const char *name;
@@ -244,22 +251,25 @@ TEST_F(KeptLayout, TokensNoLineCanHoldRefuseOnlyALineMadeAnew) {
     EXPECT_EQ(Ini_WriteToFile(ini.get(), path_.c_str()), IniError_InvalidName);
 }
 
-class KeptLayoutKeyStore : public KeyStoreTest {};
+class KeptLayoutKeyStore : public KeyStoreTest {
+  protected:
+    ScratchDirectory files_;
+};
 
 TEST_F(KeptLayoutKeyStore, StoresTheContentAndReadsBackNewItems) {
-    std::string path = scratch_.At("app.ini");
+    std::string path = files_.At("app.ini");
     WriteWholeFile(path, "[a]\n  x=1\n");
     IniPtr ini = NewIni();
     Ini_SetKeepLayout(ini.get(), 1);
     ASSERT_EQ(Ini_ReadFromFile(ini.get(), path.c_str()), 0);
     // The store holds the content; its layout is the store's.
-    ASSERT_EQ(Ini_WriteToRegistry(ini.get(), 1, "Software\\App"), 0);
+    ASSERT_EQ(Ini_WriteToRegistry(ini.get(), 1, "Software\\Setwick\\App"), 0);
     IniPtr other = NewIni();
     ASSERT_EQ(ini::PutItem(other.get(), "b", "y", "2", 0), 0);
-    ASSERT_EQ(Ini_WriteToRegistry(other.get(), 1, "Software\\Other"), 0);
+    ASSERT_EQ(Ini_WriteToRegistry(other.get(), 1, "Software\\Setwick\\Other"), 0);
     // Items read from the store are new items of the kept text.
-    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\Other"), 0);
-    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\App"), 0);
+    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\Setwick\\Other"), 0);
+    ASSERT_EQ(Ini_ReadFromRegistry(ini.get(), 1, "Software\\Setwick\\App"), 0);
     ASSERT_EQ(Ini_WriteToFile(ini.get(), path.c_str()), 0);
     EXPECT_EQ(ReadWholeFile(path), "[a]\n  x=\"1\"\n\n[b]\ny = \"2\"\n");
 }

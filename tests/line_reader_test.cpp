@@ -252,6 +252,36 @@ TEST(LineFile, MatchesTheByteByByteRulesOnRandomInput) {
     }
 }
 
+// Long lines are searched for their end many bytes at a time, and control
+// bytes below the terminators' (tab, 1, 11, 12) send the search down its
+// exact path: lines of every length around those strides, holding such
+// bytes anywhere, must read as the byte-by-byte rules say.
+TEST(LineFile, ControlBytesInLongLinesEndNoLine) {
+    std::mt19937 random(2026);
+    const char lowBytes[] = {'\t', '\x01', '\x0b', '\x0c'};
+    const char terminators[] = {'\n', '\r', '\0'};
+    std::string bytes;
+    for (std::size_t length = 0; length < 300; ++length) {
+        std::string line(length, 'v');
+        for (int n = length ? static_cast<int>(random() % 3) : 0; n > 0; --n)
+            line[random() % length] = lowBytes[random() % sizeof lowBytes];
+        bytes += line + terminators[length % sizeof terminators];
+    }
+    for (std::size_t chunk : {std::size_t{2048}, std::size_t{97}}) {
+        SCOPED_TRACE("chunk " + std::to_string(chunk));
+        MemorySource source{bytes, chunk};
+        auto lineFile = Open(source);
+        char buffer[1024];
+        for (const ReferenceLine &expected : ReferenceLines(bytes, sizeof buffer - 1)) {
+            int count, endOfFile;
+            ASSERT_EQ(LineFile_Read(lineFile.get(), buffer, sizeof buffer - 1, &count, &endOfFile), 0);
+            ASSERT_EQ(endOfFile, 0);
+            ASSERT_EQ(std::string(buffer, static_cast<std::size_t>(count)), expected.text);
+            ASSERT_EQ(LineFile_OffsetOfLastLine(lineFile.get()), expected.offset);
+        }
+    }
+}
+
 TEST(LineFile, ASourceClaimingTooManyBytesIsHeldToTheBlock) {
     static int calls;
     calls = 0;
@@ -275,6 +305,8 @@ TEST(LineFile, DefaultSourceReadsAStreamAndReportsItsErrors) {
     EXPECT_EQ(AllLines(lineFile.get()), (std::vector<std::string>{"one", "two"}));
     std::fclose(file);
 
+    char buffer[4096];
+#ifndef _WIN32 // fopencookie is glibc's
     // A stream that fails after its first block: the error indicator stays
     // set, so every later read fails as well.
     static int calls;
@@ -291,7 +323,6 @@ TEST(LineFile, DefaultSourceReadsAStreamAndReportsItsErrors) {
     ASSERT_NE(failing, nullptr);
     setvbuf(failing, nullptr, _IONBF, 0);
     auto failingFile = LineFilePtr(LineFile_New(nullptr, failing));
-    char buffer[4096];
     int endOfFile;
     int result = 0;
     for (int i = 0; i < 10 && result == 0; ++i)
@@ -299,6 +330,7 @@ TEST(LineFile, DefaultSourceReadsAStreamAndReportsItsErrors) {
     EXPECT_EQ(result, IniError_ErrorReadingFromFile);
     EXPECT_EQ(LineFile_Read(failingFile.get(), buffer, 4095, nullptr, &endOfFile), IniError_ErrorReadingFromFile);
     std::fclose(failing);
+#endif
 
     int delivered = 5;
     EXPECT_EQ(LineFile_ReadFromFile(nullptr, 10, &delivered, buffer), IniError_ErrorReadingFromFile);

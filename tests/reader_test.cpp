@@ -325,13 +325,19 @@ TEST(Reader, FilesThatCannotBeRead) {
     EXPECT_EQ(Ini_ReadFromFile(nullptr, "x"), IniError_NullArgument);
     EXPECT_EQ(Ini_ReadFromFile(ini.get(), nullptr), IniError_FileNotOpenedForReading);
     EXPECT_EQ(Ini_ReadFromFile(ini.get(), scratch.At("missing").c_str()), IniError_FileNotOpenedForReading);
+    // A folder opens on POSIX and fails at the first read; Windows opens none.
+#ifdef _WIN32
+    EXPECT_EQ(Ini_ReadFromFile(ini.get(), scratch.Path().c_str()), IniError_FileNotOpenedForReading);
+#else
     EXPECT_EQ(Ini_ReadFromFile(ini.get(), scratch.Path().c_str()), IniError_ErrorReadingFromFile);
+#endif
     EXPECT_EQ(Ini_ReadGeneric(ini.get(), nullptr, nullptr), IniError_NullArgument);
     LineList lines{{"[A]"}};
     EXPECT_EQ(Ini_ReadGeneric(nullptr, LineList::Deliver, &lines), IniError_NullArgument);
     EXPECT_EQ(Ini_NumberOfSections(ini.get()), 0);
 }
 
+#ifndef _WIN32 // no FIFOs
 TEST(Reader, AFifoIsReadAsItsWriterSendsIt) {
     ScratchDirectory scratch;
     std::string path = scratch.At("fifo");
@@ -348,6 +354,7 @@ TEST(Reader, AFifoIsReadAsItsWriterSendsIt) {
     writer.join();
     EXPECT_EQ(Items(ini.get(), "A"), (Strings{"x=1"}));
 }
+#endif
 
 TEST(Reader, AFailingLineFunctionKeepsWhatWasRead) {
     LineList lines;

@@ -225,7 +225,11 @@ TEST(ReturnedTexts, EveryCallBehavesAsWithAPrivateCopy) {
 TEST(ReturnedTexts, ARemovalRemovesWithoutMemory) {
     IniPtr ini = Fixture(Shape{0, false, 0});
     // The long tag, and the last of the three items of one tag.
-    for (auto [tag, after] : {std::pair{kLongTag.c_str(), 0}, std::pair{"d", 2}}) {
+    for (auto removal : {std::pair{kLongTag.c_str(), 0}, std::pair{"d", 2}}) {
+        // Named here, not bound: a lambda may not capture a structured
+        // binding in every compiler we build with.
+        const char *tag = removal.first;
+        const int after = removal.second;
         SCOPED_TRACE(tag);
         ForEachFailingAllocation(
             [&] {

@@ -1,12 +1,12 @@
-// A fresh directory under /tmp for one test's files, removed with all it
+// A fresh directory under the temporary folder for one test's files, removed with all it
 // holds when the test ends; and whole-file reading and writing.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -24,10 +24,17 @@ inline void WriteWholeFile(const std::string &path, const std::string &text) {
 
 class ScratchDirectory {
   public:
+    // Made under a random name that nothing held yet, as mkdtemp does, on
+    // any system.
     ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "setwick_test.XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        path_ = pattern;
+        std::random_device random;
+        std::error_code error;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            auto path = std::filesystem::temp_directory_path() / ("setwick_test." + std::to_string(random()));
+            if (std::filesystem::create_directory(path, error))
+                path_ = path.generic_string();
+        }
+        EXPECT_FALSE(path_.empty()) << error.message();
     }
     ~ScratchDirectory() {
         std::error_code ignored; // a folder a failed test left locked stays behind; no throw here

@@ -19,8 +19,8 @@ constexpr std::size_t kPrefixKept = 5;
 constexpr std::size_t kBufferSize = 16384;
 // The old file's owner and mode are given to the temporary file before any
 // content goes in; until then it is private.
-constexpr mode_t kPrivateMode = 0600;
-constexpr mode_t kDefaultMode = 0666;
+constexpr unsigned kPrivateMode = 0600;
+constexpr unsigned kDefaultMode = 0666;
 
 bool NothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -43,7 +43,7 @@ int RenameErrorCode(int error) {
     case EROFS: return IniError_AccessDenied;
     case ENOMEM: return IniError_OutOfMemory;
     case ENOSPC:
-    case EDQUOT: return IniError_DiskFull;
+    case platform::kQuotaExceeded: return IniError_DiskFull;
     case EIO: return IniError_FileIOError;
     case ENOENT: return IniError_NotFound;
     default: return IniError_RenameFailed;

@@ -24,6 +24,19 @@ void NameTable::Clear() {
 }
 
 bool NameTable::Place(std::uint32_t hash, void *record, Order order) {
+    return PlaceInWindow<false>(hash, nullptr, record, order);
+}
+
+bool NameTable::PlaceNoting(std::uint32_t hash, const char *name, void *record, Order order) {
+    return PlaceInWindow<true>(hash, name, record, order);
+}
+
+template <bool kNoting> bool NameTable::PlaceInWindow(std::uint32_t hash, const char *name, void *record, Order order) {
+    // While a table is built nothing has left it, so a record of the same
+    // name lies between the home slot and the first free one, or in the
+    // spill, whose records already set severalOfAName_: the probe that finds
+    // the free slot also tells whether the name is held, where a search of
+    // its own would go over the same slots again.
     for (std::size_t d = 0; d < kWindow; ++d) {
         Slot &slot = slots_[(hash + d) & mask_];
         if (!slot.record) {
@@ -31,6 +44,9 @@ bool NameTable::Place(std::uint32_t hash, void *record, Order order) {
             ++used_;
             return true;
         }
+        if constexpr (kNoting)
+            if (!severalOfAName_ && slot.hash == hash && NamesEqual(name, nameOf_(slot.record)))
+                severalOfAName_ = true;
     }
     return false;
 }
@@ -202,10 +218,9 @@ bool NameTable::Build(const PointerList &records) {
     mask_ = capacity - 1;
     for (void *record : records) {
         const char *name = nameOf_(record);
-        std::uint64_t hash = HashName(name);
-        severalOfAName_ = severalOfAName_ || Find(name, hash).count > 0;
+        std::uint32_t hash = static_cast<std::uint32_t>(HashName(name));
         Order order = nextOrder_++;
-        if (Place(static_cast<std::uint32_t>(hash), record, order))
+        if (PlaceNoting(hash, name, record, order))
             continue;
         if (!ReserveSpill(spillCount_ + 1)) {
             Clear();

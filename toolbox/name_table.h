@@ -78,6 +78,10 @@ class NameTable {
     // Puts the record into a free slot of its window; false when there is
     // none.
     bool Place(std::uint32_t hash, void *record, Order order);
+    // The same, while a table is built: notes in severalOfAName_ whether a
+    // record of the name is held already.
+    bool PlaceNoting(std::uint32_t hash, const char *name, void *record, Order order);
+    template <bool kNoting> bool PlaceInWindow(std::uint32_t hash, const char *name, void *record, Order order);
     // Doubles the slots; false, with nothing changed, when memory is short.
     bool Grow();
     bool ReserveSpill(std::size_t count);

@@ -8,9 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include <locale.h>
-
 #include "ascii.h"
+#include "platform/c_locale.h"
 
 namespace setwick::detail::toolbox {
 
@@ -67,12 +66,6 @@ template <typename Unsigned> bool ToUnsigned(const char *text, Unsigned *value) 
     return true;
 }
 
-locale_t CLocale() {
-    // glibc hands out its built-in "C" locale object here without allocating.
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-}
-
 } // namespace
 
 bool StrToInt(const char *text, int *value) { return ToSigned(text, UINT_MAX, value); }
@@ -106,14 +99,9 @@ std::size_t FormatDouble(double value, char (&text)[kDoubleTextSize]) {
 }
 
 bool ParseDouble(const char *text, double *value) {
-    locale_t c = CLocale();
-    if (c == static_cast<locale_t>(0)) {
-        *value = 0;
-        return false;
-    }
     char *end;
     errno = 0;
-    *value = strtod_l(text, &end, c);
+    *value = platform::ParseDoubleInCLocale(text, &end);
     bool rangeError = errno == ERANGE && (std::isinf(*value) || *value == 0);
     return !rangeError && end != text && *end == '\0';
 }

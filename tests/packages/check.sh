@@ -66,5 +66,6 @@ export LD_LIBRARY_PATH=$libdir
 printf '[s]\r\nt = 1\r\n' >"$root/probe.ini"
 "$root/usr/bin/setwick-ini" set "$root/probe.ini" s t 2
 [[ $("$root/usr/bin/setwick-ini" get "$root/probe.ini" s t) == 2 ]] || { echo "packaged setwick-ini failed" >&2; exit 1; }
+"$here/python_package.sh" "$root"
 "$here/../e2e/setwick_e2e.sh" desktop_entry "$root/usr" "$root/usr/share/setwick/Setwick.ui" "$folder/screenshots"
 echo "packages checked: ${debs[*]##*/}"

@@ -1,6 +1,5 @@
 #include "document.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <new>
 
 #include "failure.h"
+#include "system.h"
 #include "text_lines.h"
 
 namespace {
@@ -33,7 +33,7 @@ int ReadFile(const std::string &path, std::string *bytes) {
     if (path == "-") {
         TakeStandardInput();
     } else {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = OpenToRead(path.c_str());
         if (fd < 0)
             return errno == ENOENT ? kMissing : IniError_FileNotOpenedForReading;
     }

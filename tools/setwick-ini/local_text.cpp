@@ -1,10 +1,11 @@
 #include "local_text.h"
 
-#include <langinfo.h>
 #include <strings.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "system.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string CodePageName(const char *codePage) {
 
 LocalText::LocalText() {
     const char *codePage = std::getenv("INI_CODEPAGE");
-    std::string name = codePage ? CodePageName(codePage) : nl_langinfo(CODESET);
+    std::string name = codePage ? CodePageName(codePage) : SystemCharacterSet();
     if (strcasecmp(name.c_str(), "UTF-8") == 0 || strcasecmp(name.c_str(), "UTF8") == 0) {
         name_ = "UTF-8";
         utf8_ = true;

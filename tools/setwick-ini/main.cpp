@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "failure.h"
+#include "system.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv) {
     // library, whether text is read in a double-byte code page.  Numbers
     // keep the C locale's decimal point.
     std::setlocale(LC_CTYPE, "");
+    UseBinaryStandardStreams();
     std::optional<Options> options;
     try {
         Request request = ParseCommandLine(argc, argv);

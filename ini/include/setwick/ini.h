@@ -560,7 +560,9 @@ int LineFile_NumCharsInEmptyLines(LineFile lineFile);
 /* The source for a FILE * opened for reading (binary mode keeps line ends
    as they are): reads up to maxBytes bytes.  0; IniError_ErrorReadingFromFile
    when the stream's error indicator is set (it is not cleared) or the stream
-   is null. */
+   is null.  The stream must come from the C runtime the library uses: on
+   Windows a program and a DLL built against different runtimes (msvcrt.dll,
+   the Universal CRT, a debug runtime) cannot share a FILE *. */
 int LineFile_ReadFromFile(void *stream, int maxBytes, int *bytesDelivered, char *buffer);
 
 /* ===== Reading and writing text, files and the registry key store ===== */

@@ -75,8 +75,14 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#if defined(_WIN32)
+#include <locale.h>
+#include <stdlib.h>
+#endif
 
-#if __has_include(<unistd.h>)
+// access(2) takes the path's own bytes; on Windows (MinGW has the header too)
+// paths are wide, and the checks are left out.
+#if !defined(_WIN32) && __has_include(<unistd.h>)
 #include <unistd.h>
 #define SETWICK_INI_ACCESS_CHECKS 1
 #else
@@ -330,6 +336,13 @@ class c_text {
     c_text(const char *text) noexcept : text_(text) {}
     c_text(const std::string &text) noexcept : text_(text.c_str()) { refuse_nul(text.data(), text.size()); }
     c_text(std::string_view text) noexcept { copy(text); }
+#if defined(_WIN32)
+    // A Windows path, held in UTF-16, in the process's ANSI code page, which
+    // the C API's paths are in (what the standard library would make of it
+    // differs: UTF-8 with GCC, the ANSI code page with MSVC).  A path the code
+    // page cannot spell is refused.
+    c_text(const std::wstring &text) noexcept { copy_ansi(text); }
+#endif
     c_text(const c_text &) = delete;
     c_text &operator=(const c_text &) = delete;
     ~c_text() { std::free(heap_); }
@@ -362,6 +375,32 @@ class c_text {
         target[text.size()] = '\0';
         text_ = target;
     }
+
+#if defined(_WIN32)
+    void copy_ansi(const std::wstring &text) noexcept {
+        if (text.find(L'\0') != std::wstring::npos) {
+            status_ = IniError_ValueOutOfRange;
+            return;
+        }
+        static const _locale_t ansi = _create_locale(LC_ALL, ".ACP");
+        std::size_t size = ansi ? _wcstombs_l(nullptr, text.c_str(), 0, ansi) : static_cast<std::size_t>(-1);
+        if (size == static_cast<std::size_t>(-1)) {
+            status_ = IniError_ValueOutOfRange;
+            return;
+        }
+        char *target = inline_;
+        if (size >= sizeof inline_) {
+            heap_ = static_cast<char *>(std::malloc(size + 1));
+            if (!heap_) {
+                status_ = IniError_OutOfMemory;
+                return;
+            }
+            target = heap_;
+        }
+        _wcstombs_l(target, text.c_str(), size + 1, ansi);
+        text_ = target;
+    }
+#endif
 
     const char *text_ = nullptr;
     char *heap_ = nullptr;
@@ -1174,9 +1213,6 @@ class IniFile {
     }
 
     int present() const noexcept { return handle_ ? 0 : IniError_NullArgument; }
-
-    // A path as the C API takes it; only char paths reach it unchanged.
-    static_assert(std::is_same_v<std::filesystem::path::value_type, char>, "setwick::IniFile: char paths only");
 
     // Ends a read: an exception the section filter held becomes the read's.
     int finish_read(int result, detail::held_exception &failure) noexcept {

@@ -28,10 +28,10 @@ int Lstat(const char *call, const char *path, struct stat *status) {
     return lstat(path, status) == 0 ? 0 : errno;
 }
 
-int Open(const char *call, const char *path, int flags, mode_t permissions, int *descriptor) {
+int Open(const char *call, const char *path, int flags, unsigned permissions, int *descriptor) {
     if (int error = g_calls.Pass(call))
         return error;
-    *descriptor = open(path, flags | O_CLOEXEC, permissions);
+    *descriptor = open(path, flags | O_CLOEXEC, static_cast<mode_t>(permissions));
     return *descriptor >= 0 ? 0 : errno;
 }
 
@@ -59,9 +59,8 @@ int Unlink(const char *call, const char *path) {
 
 void Describe(const struct stat &status, FileInfo *info) {
     info->regular = S_ISREG(status.st_mode);
-    info->mode = status.st_mode & 07777;
-    info->owner = status.st_uid;
-    info->group = status.st_gid;
+    info->attributes = {static_cast<std::uint32_t>(status.st_mode & 07777), static_cast<std::uint32_t>(status.st_uid),
+                        static_cast<std::uint32_t>(status.st_gid)};
 }
 
 } // namespace
@@ -126,7 +125,7 @@ int ProbeCreation(const char *path) {
     return 0;
 }
 
-int CreateExclusive(const char *path, mode_t permissions, int *descriptor) {
+int CreateExclusive(const char *path, unsigned permissions, int *descriptor) {
     return Open("CreateExclusive open", path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, permissions, descriptor);
 }
 
@@ -151,14 +150,16 @@ int SyncFile(int descriptor) { return Sync("SyncFile fsync", descriptor); }
 int CloseFile(int descriptor) { return Close("CloseFile close", descriptor); }
 
 int CopyOwnerAndMode(int descriptor, const FileInfo &like) {
-    mode_t mode = like.mode;
+    auto mode = static_cast<mode_t>(like.attributes.mode);
+    auto owner = static_cast<uid_t>(like.attributes.owner);
+    auto group = static_cast<gid_t>(like.attributes.group);
     auto changeOwner = [descriptor](const char *call, uid_t owner, gid_t group) {
         if (int error = g_calls.Pass(call))
             return error;
         return fchown(descriptor, owner, group) == 0 ? 0 : errno;
     };
-    if (changeOwner("CopyOwnerAndMode fchown", like.owner, like.group) != 0 &&
-        changeOwner("CopyOwnerAndMode fchown group", static_cast<uid_t>(-1), like.group) != 0)
+    if (changeOwner("CopyOwnerAndMode fchown", owner, group) != 0 &&
+        changeOwner("CopyOwnerAndMode fchown group", static_cast<uid_t>(-1), group) != 0)
         mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
     // After the change of owner, which clears the set-id bits.
     if (int error = g_calls.Pass("CopyOwnerAndMode fchmod"))
@@ -186,7 +187,7 @@ int SyncDirectoryOf(const char *path) {
     return error;
 }
 
-int MakeFolder(const char *path, mode_t permissions) {
+int MakeFolder(const char *path, unsigned permissions) {
     if (int error = g_calls.Pass("MakeFolder mkdir"))
         return error;
     return mkdir(path, permissions) == 0 ? 0 : errno;
@@ -222,17 +223,6 @@ int CloseReadFile(int descriptor) { return Close("CloseReadFile close", descript
 std::size_t DirectoryLength(const char *path) {
     const char *slash = std::strrchr(path, '/');
     return slash ? static_cast<std::size_t>(slash - path) + 1 : 0;
-}
-
-int DirectoryPath(const char *path, char *folder, std::size_t size) {
-    std::size_t length = DirectoryLength(path);
-    if (length == 0)
-        path = ".", length = 1;
-    if (length >= size)
-        return ENAMETOOLONG;
-    std::memcpy(folder, path, length);
-    folder[length] = '\0';
-    return 0;
 }
 
 } // namespace setwick::detail::platform
