@@ -1,13 +1,15 @@
 #include "document.h"
 
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "failure.h"
@@ -87,49 +89,23 @@ int AppendLine(void *written, const char *line) {
     }
 }
 
-// Every byte of the descriptor from its start.
-std::string BytesOf(int descriptor) {
-    std::string bytes;
-    char block[65536];
-    for (off_t offset = 0;;) {
-        ssize_t count = pread(descriptor, block, sizeof block, offset);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw Failure{kExitFailure, std::string("text in memory: ") + std::strerror(errno)};
-        if (count == 0)
-            return bytes;
-        bytes.append(block, static_cast<std::size_t>(count));
-        offset += count;
-    }
+// The kept text as a write to its file gives it, byte for byte.
+std::string KeptText(IniFile ini) {
+    char *text;
+    long size;
+    if (int result = Ini_WriteToMemory(ini, &text, &size); result == IniError_InvalidName)
+        throw LibraryError(UnwritableName(ini).value_or("text"), result);
+    else if (result < 0)
+        throw std::bad_alloc();
+    std::unique_ptr<char, decltype(&std::free)> owned(text, std::free);
+    return std::string(text, static_cast<std::size_t>(size));
 }
 
-// The kept text as a write gives it, byte for byte.  The library hands out a
-// kept layout's line ends only in a file or on standard output, so standard
-// output is lent to a file in memory for the write.
-std::string KeptText(IniFile ini) {
-    std::fflush(stdout);
-    int memory = memfd_create("setwick-ini", MFD_CLOEXEC);
-    if (memory < 0)
+// The length of a text the library is to read.
+long SizeOf(const std::string &bytes) {
+    if (bytes.size() > static_cast<std::size_t>(LONG_MAX))
         throw std::bad_alloc();
-    int saved = memory == STDOUT_FILENO ? -1 : dup(STDOUT_FILENO);
-    int result = memory == STDOUT_FILENO || dup2(memory, STDOUT_FILENO) >= 0 ? Ini_WriteToFile(ini, nullptr)
-                                                                             : IniError_OutOfMemory;
-    if (saved >= 0) {
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    } else if (memory != STDOUT_FILENO) {
-        close(STDOUT_FILENO);
-    }
-    std::string text;
-    if (result == 0)
-        text = BytesOf(memory);
-    close(memory);
-    if (result == IniError_InvalidName)
-        throw LibraryError(UnwritableName(ini).value_or("text"), result);
-    if (result < 0)
-        throw std::bad_alloc();
-    return text;
+    return static_cast<long>(bytes.size());
 }
 
 // A code met at a place; a file's message says the system's reason too.
@@ -201,16 +177,21 @@ Document LoadKeepingLayout(const Place &place, const Options &options, bool file
     if (place.kind == Place::kKeyStore)
         return Load(place, options, IfMissing::kReadAsEmpty);
     Document document{place, NewObject(options), fileExists, {}, true};
-    Ini_SetKeepLayout(document.ini.get(), 1);
-    if (place.kind == Place::kStandardStreams)
-        TakeStandardInput();
+    if (Ini_SetKeepLayout(document.ini.get(), 1) < 0)
+        throw std::bad_alloc();
     // A new file starts as an empty text kept: it is then laid out as the
-    // files the tool edits, with LF line ends.
-    const char *path = !fileExists ? "/dev/null" : place.kind == Place::kFile ? place.name.c_str() : "/dev/stdin";
-    if (int result = Ini_ReadFromFile(document.ini.get(), path); result < 0)
-        throw ErrorAt(place, result);
-    // Written unchanged, the object gives back the bytes it read.
-    document.bytes = KeptText(document.ini.get());
+    // files the tool edits.
+    if (fileExists) {
+        int result = ReadFile(place.kind == Place::kFile ? place.name : "-", &document.bytes);
+        if (result == 0)
+            result = Ini_ReadFromMemory(document.ini.get(), document.bytes.data(), SizeOf(document.bytes));
+        else if (result == kMissing)
+            result = IniError_FileNotOpenedForReading;
+        if (result < 0)
+            throw ErrorAt(place, result);
+    } else if (Ini_ReadFromMemory(document.ini.get(), nullptr, 0) < 0) {
+        throw std::bad_alloc();
+    }
     if (options.sorted)
         Ini_Sort(document.ini.get());
     return document;

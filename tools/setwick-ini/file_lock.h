@@ -1,11 +1,17 @@
-// An advisory lock that serializes the tool's changes to one file.  The
-// library replaces a file by renaming a new one over it, so a lock on the old
-// file would guard nothing once the rename is done: the lock is taken on the
-// file the path names, and taken again whenever the path has come to name
-// another file meanwhile.  A file that does not exist yet is guarded by a
-// lock on its folder until it does.  Nothing is made beside the file.
+// An advisory lock that serializes the tool's changes to one file, one
+// implementation per system (posix/, windows/).  The library replaces a file
+// by renaming a new one over it, so a lock on the old file would guard
+// nothing once the rename is done.  On POSIX the lock is taken on the file
+// the path names (flock), and taken again whenever the path has come to name
+// another file meanwhile; a file that does not exist yet is guarded by a lock
+// on its folder until it does.  Windows locks are mandatory, and a file held
+// open may not be renamed over on every file system: there the lock is a
+// named mutex of the system, named after the path the file resolves to, so
+// that every path reaching the file takes the same one.  Nothing is made
+// beside the file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class FileLock {
@@ -23,6 +29,8 @@ class FileLock {
     bool FileExisted() const { return fileExisted_; }
 
   private:
-    int descriptor_ = -1;
+    // What holds the lock: a descriptor (POSIX) or a mutex's handle
+    // (Windows); -1 for none.
+    std::intptr_t held_ = -1;
     bool fileExisted_ = false;
 };

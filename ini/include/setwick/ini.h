@@ -583,6 +583,13 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData);
    IniError_ErrorReadingFromFile on a read error. */
 int Ini_ReadFromFile(IniFile ini, const char *path);
 
+/* As Ini_ReadFromFile, from the size bytes at text (any bytes, NUL
+   included; text may be null when size is 0), which the object copies what
+   it keeps of: an object keeping its layout keeps them exactly, as it keeps
+   a file's.  IniError_NullArgument for a null object, a negative size or a
+   null text of a positive size, the object unchanged. */
+int Ini_ReadFromMemory(IniFile ini, const char *text, long size);
+
 /* Writes the object line by line to writer: the head comment and an empty
    line, each section's comment, header and items (comment, then "tag =
    value", quoted values between double quotes, long ones in numbered
@@ -616,6 +623,17 @@ int Ini_FindUnwritableName(IniFile ini, const char **section, const char **tag);
    IniError_DiskFull; IniError_OutOfMemory; IniError_FileIOError; the
    rename's IniError_RenameFailed, IniError_NotFound and others. */
 int Ini_WriteToFile(IniFile ini, const char *path);
+
+/* The object's text exactly as Ini_WriteToFile would write it to a file
+   (each line ended by CR LF, or an object's kept layout with its own line
+   ends), in a block allocated with malloc for the caller to free: *text the
+   bytes and a NUL after them, *size their number, the NUL not counted (size
+   may be null; a kept text may hold NUL bytes of its own).  *text and *size
+   are null and 0 first.  The object is not changed.  0;
+   IniError_NullArgument for a null object or text address; IniError_InvalidName
+   as Ini_WriteToFile; IniError_OutOfMemory, also for a text longer than a
+   long can count. */
+int Ini_WriteToMemory(IniFile ini, char **text, long *size);
 
 /* Adds to the object, as Ini_PutRawString does, the string values of each
    direct subkey of the key at subkeyPath (backslash-separated, below root

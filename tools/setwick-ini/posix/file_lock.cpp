@@ -50,29 +50,33 @@ FileLock::FileLock(const std::string &path) {
     // Each turn takes one lock and checks that it still guards the file: a
     // writer that held the lock before may have replaced or made the file.
     for (;;) {
-        descriptor_ = LockedOpen(path.c_str(), 0);
-        if (descriptor_ >= 0) {
+        int descriptor = LockedOpen(path.c_str(), 0);
+        if (descriptor >= 0) {
             fileExisted_ = true;
-            if (StillNamed(descriptor_, path))
+            if (StillNamed(descriptor, path)) {
+                held_ = descriptor;
                 return;
+            }
         } else if (errno == ENOENT) {
             // Makers of the file wait for each other on its folder; whoever
             // comes second finds the file made and locks it instead.
             fileExisted_ = false;
             std::string folder = FolderOf(path);
-            descriptor_ = LockedOpen(folder.c_str(), O_DIRECTORY);
-            if (descriptor_ < 0)
+            descriptor = LockedOpen(folder.c_str(), O_DIRECTORY);
+            if (descriptor < 0)
                 throw FileError(path, IniError_AccessDenied);
-            if (!Exists(path))
+            if (!Exists(path)) {
+                held_ = descriptor;
                 return;
+            }
         } else {
             throw FileError(path, IniError_FileNotOpenedForReading);
         }
-        close(descriptor_);
+        close(descriptor);
     }
 }
 
 FileLock::~FileLock() {
-    if (descriptor_ >= 0)
-        close(descriptor_);
+    if (held_ >= 0)
+        close(static_cast<int>(held_));
 }
