@@ -1,10 +1,7 @@
 #include "document.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -31,32 +28,16 @@ void TakeStandardInput() {
 // The whole file into `bytes`: 0, kMissing when there is no such file, or
 // the code the library gives for a file it cannot open or read.
 int ReadFile(const std::string &path, std::string *bytes) {
-    int fd = 0;
-    if (path == "-") {
+    bool standardInput = path == "-";
+    if (standardInput)
         TakeStandardInput();
-    } else {
-        fd = OpenToRead(path.c_str());
-        if (fd < 0)
-            return errno == ENOENT ? kMissing : IniError_FileNotOpenedForReading;
+    switch (ReadWholeFile(standardInput ? nullptr : path.c_str(), bytes)) {
+    case ReadOutcome::kRead: return 0;
+    case ReadOutcome::kMissing: return kMissing;
+    case ReadOutcome::kNotOpened: return IniError_FileNotOpenedForReading;
+    case ReadOutcome::kReadFailed: break;
     }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes->reserve(static_cast<std::size_t>(info.st_size));
-    int result = 0;
-    char block[65536];
-    for (;;) {
-        ssize_t count = read(fd, block, sizeof block);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            result = IniError_ErrorReadingFromFile;
-        if (count <= 0)
-            break;
-        bytes->append(block, static_cast<std::size_t>(count));
-    }
-    if (fd != 0)
-        close(fd);
-    return result;
+    return IniError_ErrorReadingFromFile;
 }
 
 int RootNamed(const std::string &word) {
