@@ -232,6 +232,9 @@ struct IniFileRecord {
     char *tailComment;
     int addQuotes;
     int maxValueLineLength;
+    // A blank and a comment marker in an item's value start a trailing
+    // remark, which is no part of the value (Ini_SetTrailingRemarks).
+    int trailingRemarks;
     // Every name and value the object holds is known to come back from the
     // written text (name_check.h), so a write need not check them again.
     // Set by a check that found nothing; cleared by whatever may store what

@@ -1,5 +1,6 @@
 // Format options: the tokens that shape the text, duplicate checking, the
-// section filter, quoting of strings and the longest value line.
+// section filter, quoting of strings, trailing remarks and the longest value
+// line.
 #include <cstring>
 
 #include "model.h"
@@ -96,6 +97,13 @@ int Ini_SetDuplicateChecking(IniFile ini, int check) {
 
 int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes) {
     return ini ? StoreFlag(ini->addQuotes, addQuotes) : IniError_NullArgument;
+}
+
+int Ini_SetTrailingRemarks(IniFile ini, int separate) {
+    if (!ini)
+        return IniError_NullArgument;
+    ini->namesChecked = false; // values may now read back otherwise
+    return StoreFlag(ini->trailingRemarks, separate);
 }
 
 int Ini_SetMaxValueLineLength(IniFile ini, int length) {

@@ -39,8 +39,13 @@ bool ItemLines::PutValue(const IniItem &item) {
     std::size_t writtenLength = toolbox::WholeCharacters(item.tag, tagLength, kMaxTagLength);
     std::size_t valueLength = std::strlen(item.value);
     std::size_t maximum = MaximumValueLine(ini_);
-    if ((maximum > 0 && valueLength > maximum) || valueLength > Room(writtenLength, item.quoted))
+    std::size_t room = Room(writtenLength, item.quoted);
+    if ((maximum > 0 && valueLength > maximum) || valueLength > room) {
+        frame_.remark = {"", 0}; // a remark follows a value on one line only
         return PutPieces(item, tagLength, valueLength);
+    }
+    if (frame_.remark.length > room - valueLength)
+        frame_.remark = {"", 0};
     return PutLine(item.tag, writtenLength, item.value, valueLength, item.quoted);
 }
 
@@ -90,6 +95,10 @@ bool ItemLines::PutLine(const char *tag, std::size_t tagLength, const char *valu
     end += valueLength;
     if (quoted)
         *end++ = '"';
+    if (frame_.remark.length > 0) {
+        std::memcpy(end, frame_.remark.begin, frame_.remark.length);
+        end += frame_.remark.length;
+    }
     *end = '\0';
     return output_.Put(line_);
 }

@@ -350,6 +350,18 @@ int Ini_SetDuplicateChecking(IniFile ini, int check);
    0 or 1. */
 int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes);
 
+/* separate nonzero: in an item line's value, a blank (space or tab)
+   followed by the comment marker or the second comment marker starts a
+   trailing remark, as in "port = 8080 ; default port", and reading stores
+   the value without it and the blanks before it ("8080"); in a value that
+   opens with a double quote, only after the quote that closes it (a quote
+   escaped by a backslash does not).  An object keeping its layout writes a
+   changed item's remark back after its new value when the value fits on
+   its one line.  0: the remark is part of the value (the default), so no
+   value is ever cut.  Reading applies the setting in force; nothing stored
+   changes.  The previous setting, 0 or 1. */
+int Ini_SetTrailingRemarks(IniFile ini, int separate);
+
 /* The longest value, in bytes, written on one line (80 by default); a longer
    one is written as pieces tagged "tag Line0001", "tag Line0002"... that
    reading joins again.  0: only values whose line would pass 1024
