@@ -28,12 +28,14 @@ struct CommandInfo {
 };
 
 const CommandInfo kCommands[] = {
-    {Command::kGet, "get", "FILE SECTION TAG", 3, 3, "print the value and a newline",
+    {Command::kGet, "get", "FILE... SECTION TAG", 3, -1, "print the value and a newline",
      "Prints the value of TAG in SECTION and a newline, its escapes (\\n, \\t, \\r,\n"
      "\\\", \\\\, \\xNN) decoded unless --raw is given.  Exit status 1 when the item is\n"
      "missing (or blank, with --type) and no --default is given; --default also\n"
      "answers for a file that does not exist.  Of several items of TAG, the first\n"
-     "is printed; --all prints every one, a line each, in file order.\n"},
+     "is printed; --all prints every one, a line each, in file order.  Of several\n"
+     "FILEs, the last that holds the item decides, as drop-in folders are read\n"
+     "(app.ini, then app.d/*.ini); --all prints the items of every FILE in turn.\n"},
     {Command::kSet, "set", "FILE SECTION TAG VALUE", 3, 4, "put the value, making file and section",
      "Puts VALUE under TAG in SECTION, changing only that item's line.  VALUE is\n"
      "written as typed, without quotes, whenever it reads back so; otherwise\n"
@@ -54,8 +56,11 @@ const CommandInfo kCommands[] = {
     {Command::kTags, "tags", "FILE SECTION", 2, 2, "tags of a section, one a line",
      "Prints the tag of every item of SECTION, one a line, in file order.  Exit\n"
      "status 1 when there is no such section.\n"},
-    {Command::kDump, "dump", "FILE", 1, 1, "every item as ini, lines, sh or json",
-     "Prints every item, values decoded unless --raw is given:\n"
+    {Command::kDump, "dump", "FILE...", 1, -1, "every item as ini, lines, sh or json",
+     "Prints every item, values decoded unless --raw is given.  Of several FILEs,\n"
+     "each item of a later one overrides the item of that section and tag that\n"
+     "an earlier one holds, as drop-in folders are read (comments and sections\n"
+     "without items are then left out):\n"
      "  ini    the text in the library's layout (values as stored)\n"
      "  lines  \"[section] tag = value\", one item a line\n"
      "  sh     ini_section_tag='value' lines for eval: every byte outside\n"
@@ -65,7 +70,8 @@ const CommandInfo kCommands[] = {
      "         shell or the dynamic loader acts on (PATH, PROMPT_COMMAND,\n"
      "         LD_PRELOAD, BASH_ENV...) or a read-only one\n"
      "  json   an array of sections in file order, each with its name, line and\n"
-     "         items (tag, value, line, quoted); duplicates are kept\n"},
+     "         items (tag, value, line, quoted, and origin with --show-origin);\n"
+     "         duplicates are kept\n"},
     {Command::kMerge, "merge", "FILE SOURCE...", 2, -1, "copy the sections of each SOURCE into FILE",
      "Copies every section of each SOURCE, in turn, into FILE (made when\n"
      "missing); tags present in both take SOURCE's value, and other items and\n"
@@ -173,6 +179,9 @@ const OptionInfo kOptions[] = {
      [](Options &o, const std::string &v) { o.defaultValue = v; }},
     {"all", nullptr, Bit(Command::kGet), "print the value of every item of TAG, in file order",
      [](Options &o, const std::string &) { o.all = true; }},
+    {"show-origin", nullptr, Bit(Command::kGet) | Bit(Command::kDump),
+     "tell where each value came from: FILE:LINE (a key's name) and a tab before it",
+     [](Options &o, const std::string &) { o.showOrigin = true; }},
     {"add", nullptr, Bit(Command::kSet), "add one more item of TAG after the last, keeping the others",
      [](Options &o, const std::string &) { o.add = true; }},
     {"format", "FORMAT", Bit(Command::kDump), "ini (default), lines, sh or json",
@@ -186,6 +195,10 @@ const OptionInfo kOptions[] = {
     {"no-quotes", nullptr, Bit(Command::kSet) | Bit(Command::kMerge),
      "write the values this command puts without double quotes",
      [](Options &o, const std::string &) { o.noQuotes = true; }},
+    {"strip-remarks", nullptr, kValues | Bit(Command::kDump) | Bit(Command::kMerge),
+     "leave a value's trailing remark (a blank, then ; or #) out of it; set keeps the remark after the new value "
+     "(see Remarks)",
+     [](Options &o, const std::string &) { o.stripRemarks = true; }},
     {"force", nullptr, Bit(Command::kFmt), "rewrite even if lines the library does not read are lost",
      [](Options &o, const std::string &) { o.force = true; }},
     {"diff", nullptr, kWriting, "print the change as a unified diff (nothing when nothing changes)",
@@ -223,6 +236,14 @@ const char kTypesHelp[] = "Types (--type):\n"
                           "  data          get writes the bytes as they are; set reads them from\n"
                           "                standard input, or from the file F given as VALUE @F\n"
                           "A value the type refuses: set ends with status 2; get ends with status 3.\n";
+
+const char kRemarksHelp[] = "Remarks (--strip-remarks): in 'port = 8080 ; default port' the value is\n"
+                            "'8080 ; default port' unless --strip-remarks is given, as the library reads\n"
+                            "it: taking values whole is the default because it never cuts a value that\n"
+                            "holds ' ;' or ' #' (a password, a pattern, a command line).  With the\n"
+                            "option the value is '8080' (typed reads then take it), a remark is looked\n"
+                            "for after a quoted value's closing quote only, and set writes the new value\n"
+                            "before the remark, quoting it when it would otherwise read back cut.\n";
 
 const char kKeyStoreHelp[] = "Key store (--registry ROOT\\KEY\\...): ROOT is one of classes (HKCR, 0),\n"
                              "user (HKCU, 1), machine (HKLM, 2) or users (HKU, 3), in any letter case; the\n"
@@ -293,6 +314,8 @@ std::string CommandHelp(const CommandInfo &info) {
     text += "  -h, --help       describe this command\n";
     if (kValues & Bit(info.command))
         text += std::string("\n") + kTypesHelp;
+    if ((kValues | Bit(Command::kDump) | Bit(Command::kMerge)) & Bit(info.command))
+        text += std::string("\n") + kRemarksHelp;
     if (Bit(info.command) & (kAll & ~(Bit(Command::kFmt) | Bit(Command::kCheck))))
         text += std::string("\n") + kKeyStoreHelp;
     return text;
@@ -321,6 +344,9 @@ void CheckCombination(const Options &options) {
         throw UsageError("--all takes neither --type nor --default");
     if (options.registry && (options.diff || options.dryRun))
         throw UsageError("--diff and --dry-run apply to files");
+    if (options.showOrigin && (options.format == DumpFormat::kIni || options.format == DumpFormat::kSh) &&
+        options.command == Command::kDump)
+        throw UsageError("--show-origin applies to --format lines and json");
     if (options.shellPrefix && options.format != DumpFormat::kSh)
         throw UsageError("--prefix applies to --format sh only");
 }

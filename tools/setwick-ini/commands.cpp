@@ -95,14 +95,14 @@ int Finish(const Changing &changing, const std::string *before, const Options &o
 // Every item of source into ini, section by section, each written as set
 // writes a value; an item that holds the stored text already stays as it is
 // written.
-void CopyItems(IniFile source, IniFile ini) {
+void CopyItems(IniFile source, IniFile ini, const Options &options) {
     const char *section, *tag, *stored, *held;
     int line, count, quoted;
     for (int s = 1; Ini_NthSection(source, s, &section, &line, &count) == 1; ++s)
         for (int i = 1; Ini_NthItem(source, s, i, &tag, &stored, &line, &quoted) == 1; ++i) {
             if (Ini_GetPointerToRawString(ini, section, tag, &held) == 1 && std::strcmp(held, stored) == 0)
                 continue;
-            if (int result = PutStoredText(ini, section, tag, stored); result < 0)
+            if (int result = PutStoredText(ini, section, tag, stored, options); result < 0)
                 Refused("[" + std::string(section) + "] " + tag, result);
         }
 }
@@ -112,15 +112,23 @@ void PrintLine(const char *text) {
     WriteOut("\n");
 }
 
+// A value get prints, after its origin under --show-origin.
+void PrintValue(const Options &options, const std::string &origin, const std::string &value) {
+    if (options.showOrigin)
+        WriteOut(origin + "\t");
+    WriteOut(value);
+    if (options.type != ValueType::kData)
+        WriteOut("\n");
+}
+
 // Every item of the tag in the section, in file order: the values as get
 // prints them, a line each.  Which items are of that section and tag is the
 // library's to say: a lookup of each item's names in an object holding only
-// the asked one.
-int GetAll(const Document &document, const Options &options) {
+// the asked one.  The number of items printed.
+int GetAll(const Document &document, const std::string &section, const std::string &tag, const Options &options) {
     IniPtr asked(Ini_New(0));
     if (!asked)
         throw std::bad_alloc();
-    const std::string &section = options.operands[1], &tag = options.operands[2];
     if (int result = Ini_PutRawString(asked.get(), section.c_str(), tag.c_str(), "v"); result < 0)
         Refused("[" + section + "] " + tag, result);
     IniFile ini = document.ini.get();
@@ -134,10 +142,10 @@ int GetAll(const Document &document, const Options &options) {
             if (!options.raw && Ini_UnescapeStringCopy(stored, &decoded) < 0)
                 throw std::bad_alloc();
             std::unique_ptr<char, decltype(&std::free)> owned(decoded, &std::free);
-            PrintLine(options.raw ? stored : decoded);
+            PrintValue(options, OriginOf(document.place, line), options.raw ? stored : decoded);
             ++found;
         }
-    return found > 0 ? kExitDone : kExitNothingFound;
+    return found;
 }
 
 } // namespace
@@ -145,22 +153,32 @@ int GetAll(const Document &document, const Options &options) {
 int Get(const Options &options) {
     // A first run finds no file yet: --default answers for it too.
     IfMissing ifMissing = options.defaultValue ? IfMissing::kReadAsEmpty : IfMissing::kFail;
-    Document document = Load(PlaceOf(options.operands[0], options.registry, false), options, ifMissing);
-    if (options.all)
-        return GetAll(document, options);
-    std::string printed;
-    int result =
-        GetValue(document.ini.get(), options.operands[1].c_str(), options.operands[2].c_str(), options, &printed);
-    if (result < 0)
-        throw LibraryError(document.place.name, result);
-    if (result == 0) {
-        if (!options.defaultValue)
-            return kExitNothingFound;
-        printed = *options.defaultValue;
+    std::vector<std::string> files(options.operands.begin(), options.operands.end() - 2);
+    const std::string &section = options.operands[files.size()], &tag = options.operands[files.size() + 1];
+    auto load = [&](const std::string &file) {
+        return Load(PlaceOf(file, options.registry, false), options, ifMissing);
+    };
+    if (options.all) {
+        int found = 0;
+        for (const std::string &file : files)
+            found += GetAll(load(file), section, tag, options);
+        return found > 0 ? kExitDone : kExitNothingFound;
     }
-    WriteOut(printed);
-    if (options.type != ValueType::kData)
-        WriteOut("\n");
+    // The last file that holds the item decides.
+    for (auto file = files.rbegin(); file != files.rend(); ++file) {
+        Document document = load(*file);
+        std::string printed;
+        int result = GetValue(document.ini.get(), section.c_str(), tag.c_str(), options, &printed);
+        if (result < 0)
+            throw LibraryError(document.place.name, result);
+        if (result == 1) {
+            PrintValue(options, OriginOf(document.place, Ini_LineOfLastAccess(document.ini.get())), printed);
+            return kExitDone;
+        }
+    }
+    if (!options.defaultValue)
+        return kExitNothingFound;
+    PrintValue(options, "(default)", *options.defaultValue);
     return kExitDone;
 }
 
@@ -238,7 +256,7 @@ int Merge(const Options &options) {
     Changing changing = LoadToEdit(place, options);
     IniFile ini = changing.document.ini.get();
     for (const Document &source : sources)
-        CopyItems(source.ini.get(), ini);
+        CopyItems(source.ini.get(), ini, options);
     return Finish(changing, &changing.original, options);
 }
 

@@ -107,7 +107,12 @@ IniPtr NewObject(const Options &options) {
     if (options.maxLine)
         Ini_SetMaxValueLineLength(ini.get(), *options.maxLine);
     Ini_SetAddQuotesToStrings(ini.get(), options.noQuotes ? 0 : 1);
+    Ini_SetTrailingRemarks(ini.get(), options.stripRemarks ? 1 : 0);
     return ini;
+}
+
+std::string OriginOf(const Place &place, int line) {
+    return place.kind == Place::kKeyStore ? place.name : place.name + ":" + std::to_string(line);
 }
 
 Place PlaceOf(const std::string &operand, bool keyStore, bool forWriting) {

@@ -30,6 +30,10 @@ struct Place {
     std::string key;
 };
 
+// Where a value read from the place came from, as --show-origin tells it:
+// "FILE:LINE", or a key's name (the key store has no lines).
+std::string OriginOf(const Place &place, int line);
+
 // FILE as the command line gives it: "-", a path, or in the key store a key
 // ROOT\KEY\...  A key that a change is to be written to must lie below its
 // root (a write replaces every subkey of the key).

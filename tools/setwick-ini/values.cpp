@@ -113,14 +113,43 @@ bool NeedsQuotes(const std::string &text, bool raw) {
     return false;
 }
 
+// Whether the text, put as it is and written without quotes, reads back as
+// itself through the get the options ask for (a trailing remark cut off it,
+// a piece split at a blank, a line break...): the library decides, writing
+// and reading a scratch object made as the command's.
+bool ReadsBackUnquoted(const Options &options, const std::string &text, bool raw) {
+    IniPtr scratch = NewObject(options);
+    Ini_SetAddQuotesToStrings(scratch.get(), 0);
+    if (Ini_PutRawString(scratch.get(), "value", "value", text.c_str()) < 0)
+        throw std::bad_alloc();
+    char *written;
+    long size;
+    if (int result = Ini_WriteToMemory(scratch.get(), &written, &size); result == IniError_InvalidName)
+        return false;
+    else if (result < 0)
+        throw std::bad_alloc();
+    std::unique_ptr<char, FreeDeleter> owned(written);
+    IniPtr back = NewObject(options);
+    if (Ini_ReadFromMemory(back.get(), written, size) < 0)
+        throw std::bad_alloc();
+    Options asString = options;
+    asString.type = ValueType::kString;
+    asString.raw = raw;
+    std::string held;
+    return GetValue(back.get(), "value", "value", asString, &held) == 1 && held == text;
+}
+
+bool WrittenQuoted(const Options &options, const std::string &text, bool raw) {
+    return NeedsQuotes(text, raw) || !ReadsBackUnquoted(options, text, raw);
+}
+
 // A string put: as typed and without quotes whenever it reads back so;
 // otherwise quoted (unless --no-quotes) and, unless raw, escaped.
 int PutString(IniFile ini, const char *section, const char *tag, const PreparedValue &value) {
-    bool quoted = NeedsQuotes(value.text, value.raw);
     int addQuotes = Ini_SetAddQuotesToStrings(ini, 0);
-    Ini_SetAddQuotesToStrings(ini, addQuotes && quoted);
-    int result = quoted && !value.raw ? Ini_PutString(ini, section, tag, value.text.c_str())
-                                      : Ini_PutRawString(ini, section, tag, value.text.c_str());
+    Ini_SetAddQuotesToStrings(ini, addQuotes && value.quoted);
+    int result = value.quoted && !value.raw ? Ini_PutString(ini, section, tag, value.text.c_str())
+                                            : Ini_PutRawString(ini, section, tag, value.text.c_str());
     Ini_SetAddQuotesToStrings(ini, addQuotes);
     return result;
 }
@@ -144,10 +173,11 @@ bool HoldsValue(IniFile ini, const char *section, const char *tag, const Options
     return false;
 }
 
-int PutStoredText(IniFile ini, const char *section, const char *tag, const char *stored) {
+int PutStoredText(IniFile ini, const char *section, const char *tag, const char *stored, const Options &options) {
     PreparedValue value;
     value.raw = true;
     value.text = stored;
+    value.quoted = WrittenQuoted(options, value.text, true);
     return PutString(ini, section, tag, value);
 }
 
@@ -162,6 +192,8 @@ PreparedValue PrepareValue(const Options &options, std::string text) {
         throw std::bad_alloc();
     if (result < 0)
         throw UsageError("value '" + text + "': " + Ini_GetErrorString(result));
+    if (value.type == ValueType::kString)
+        value.quoted = WrittenQuoted(options, value.text, value.raw);
     return value;
 }
 
