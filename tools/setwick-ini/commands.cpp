@@ -126,9 +126,7 @@ void PrintValue(const Options &options, const std::string &origin, const std::st
 // library's to say: a lookup of each item's names in an object holding only
 // the asked one.  The number of items printed.
 int GetAll(const Document &document, const std::string &section, const std::string &tag, const Options &options) {
-    IniPtr asked(Ini_New(0));
-    if (!asked)
-        throw std::bad_alloc();
+    IniPtr asked;
     if (int result = Ini_PutRawString(asked.get(), section.c_str(), tag.c_str(), "v"); result < 0)
         Refused("[" + section + "] " + tag, result);
     IniFile ini = document.ini.get();

@@ -97,9 +97,7 @@ Failure ErrorAt(const Place &place, int code) {
 } // namespace
 
 IniPtr NewObject(const Options &options) {
-    IniPtr ini(Ini_New(0));
-    if (!ini)
-        throw std::bad_alloc();
+    IniPtr ini;
     const Tokens &tokens = options.tokens;
     Ini_SetTokens(ini.get(), tokens.sectionStart, tokens.sectionEnd, tokens.separator.c_str(),
                   tokens.commentMarker.c_str());

@@ -3,19 +3,18 @@
 #pragma once
 
 #include <setwick/ini.h>
+#include <setwick/ini.hpp>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "command_line.h"
 
-struct IniDisposer {
-    void operator()(IniFile ini) const { Ini_Dispose(ini); }
-};
-using IniPtr = std::unique_ptr<std::remove_pointer_t<IniFile>, IniDisposer>;
+// The tool owns its objects through the C++ face, and calls the C
+// operations on their handles (get()); a new one that memory cannot hold
+// throws a setwick::error.
+using IniPtr = setwick::IniFile;
 
 // A new empty object, in file order, with the command line's tokens, line
 // length and quoting.

@@ -52,12 +52,10 @@ template <typename SectionVisit, typename ItemVisit> void Walk(IniFile ini, Sect
 class Origins {
   public:
     // The items of one document read from the place.
-    explicit Origins(const Place &place) : place_(&place) {}
+    explicit Origins(const Place &place)
+        : place_(&place), table_(IniPtr::adopt(nullptr)), sectionLines_(IniPtr::adopt(nullptr)) {}
     // Items layered from several documents: Add each as it is taken.
-    Origins() : table_(Ini_New(0)), sectionLines_(Ini_New(0)) {
-        if (!table_ || !sectionLines_)
-            throw std::bad_alloc();
-    }
+    Origins() = default;
 
     void Add(const char *section, int sectionLine, const char *tag, const Place &place, int line) {
         std::string origin = std::to_string(line) + " " + OriginOf(place, line);
@@ -233,7 +231,7 @@ int Dump(const Options &options) {
         documents.push_back(Load(PlaceOf(file, options.registry, false), options, IfMissing::kFail));
     bool layering = documents.size() > 1;
     Origins origins = layering ? Origins() : Origins(documents[0].place);
-    IniPtr layered = layering ? Layered(documents, options, origins) : nullptr;
+    IniPtr layered = layering ? Layered(documents, options, origins) : IniPtr::adopt(nullptr);
     IniFile ini = layering ? layered.get() : documents[0].ini.get();
     switch (options.format) {
     case DumpFormat::kIni: WriteOut(TextOf(ini, LineEndOf(documents[0].bytes))); break;

@@ -22,9 +22,7 @@ struct FreeDeleter {
 // a negative code.
 template <typename T>
 int ReadTyped(const std::string &text, int (*get)(IniFile, const char *, const char *, T *), T *value) {
-    IniPtr scratch(Ini_New(0));
-    if (!scratch)
-        throw std::bad_alloc();
+    IniPtr scratch;
     if (int result = Ini_PutRawString(scratch.get(), "v", "v", text.c_str()); result < 0)
         return result;
     return get(scratch.get(), "v", "v", value);
