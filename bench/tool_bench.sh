@@ -2,8 +2,10 @@
 # setwick-ini beside crudini, whole processes timed side by side in one run
 # by hyperfine: 1,000 gets on a typical settings file, against 1,000 starts
 # of true and of a trivial C program (what starting a process costs at all);
-# and one set on a 3 MB file.  Quote the ratios between rows of one run: the
-# machine is shared and its speed drifts from run to run.
+# one set on each of a Linux configuration file, the typical file and a 3 MB
+# file; and for each of those sets, the size of the change each tool makes
+# (lines that differ, as diff counts them).  Quote the ratios between rows of
+# one run: the machine is shared and its speed drifts from run to run.
 #
 #   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DSETWICK_BUILD_PROGRAM=OFF
 #   cmake --build build/release --target setwick-ini-tool
@@ -34,6 +36,21 @@ cd "$work"
   done
 } >typical.ini
 
+# A configuration file as Linux programs ship them: LF, key=value, # lines,
+# blank lines, an inline remark.
+cat >linux.ini <<'END'
+# Settings of the app
+name=demo
+
+[server]
+host=example.org
+port=8080 ; default port
+# workers=4
+
+[log]
+level=info
+END
+
 # About 3 MB: 2,300 sections of 40 items.
 awk 'BEGIN {
   for (s = 1; s <= 2300; s++) {
@@ -53,6 +70,24 @@ hyperfine --shell=bash --runs "$runs" \
   -n "true x1000" "$(loop /bin/true)" \
   -n "trivial C program x1000" "$(loop ./trivial)"
 
-hyperfine --shell=bash --warmup 1 --runs "$((runs * 5))" --prepare "cp large.ini work.ini" \
-  -n "setwick-ini set, 3 MB" "$tool set work.ini Section1000 key20 changed" \
-  -n "crudini --set, 3 MB" "crudini --set work.ini Section1000 key20 changed"
+# The size of each tool's change: one set of an existing item.
+sets=("linux.ini server port 9090" "typical.ini Network key5 changed" "large.ini Section1000 key20 changed")
+echo
+printf '%-40s %12s %12s\n' "set (lines differing)" setwick-ini crudini
+for set in "${sets[@]}"; do
+  read -r file section tag value <<<"$set"
+  cp "$file" setwick.ini
+  cp "$file" crudini.ini
+  "$tool" set setwick.ini "$section" "$tag" "$value"
+  crudini --set crudini.ini "$section" "$tag" "$value"
+  differing() { diff "$file" "$1" | grep -c '^[<>]' || true; }
+  printf '%-40s %12s %12s\n' "$file [$section] $tag" "$(differing setwick.ini)" "$(differing crudini.ini)"
+done
+echo
+
+for set in "${sets[@]}"; do
+  read -r file section tag value <<<"$set"
+  hyperfine --shell=bash --warmup 1 --runs "$((runs * 5))" --prepare "cp $file work.ini" \
+    -n "setwick-ini set, $file" "$tool set work.ini $section $tag $value" \
+    -n "crudini --set, $file" "crudini --set work.ini $section $tag $value"
+done

@@ -55,11 +55,13 @@ bool Written(IniFile ini, std::string *text) {
 
 int RejectX(IniFile, void *, const char *name) { return name[0] != 'x'; }
 
+// The tokens, and whether a value's trailing remark is part of it.
 void SetTokens(IniFile ini, std::uint8_t choice) {
     static const char *const kSeparators[] = {"=", ":", "==", " "};
     static const char *const kMarkers[] = {";", "#", "//", "["};
     Ini_SetTokens(ini, (choice & 16) ? '<' : '[', (choice & 16) ? '>' : ']', kSeparators[choice & 3],
                   kMarkers[(choice >> 2) & 3]);
+    Ini_SetTrailingRemarks(ini, choice & 128);
 }
 
 IniFile ReadKeepingLayout(const std::string &text, std::uint8_t options, bool changing) {

@@ -32,24 +32,27 @@ class LineOutput {
     int result_ = 0; // what the last call returned; 0 before the first
 };
 
-// What an item line holds around its tag and value: the text before the tag
-// and the text between tag and value.  The library's own is no indentation
-// and the padded separator.
+// What an item line holds around its tag and value: the text before the tag,
+// the text between tag and value, and a trailing remark after the value
+// (Ini_SetTrailingRemarks) that goes with a value written on one line.  The
+// library's own is no indentation, the padded separator and no remark.
 struct ItemFrame {
     toolbox::Span indent;
     toolbox::Span separator;
+    toolbox::Span remark;
 };
 
 inline ItemFrame LibraryFrame(const IniFileRecord &ini) {
-    return {{"", 0}, {ini.paddedSeparator, static_cast<std::size_t>(ini.paddedSeparatorLength)}};
+    return {{"", 0}, {ini.paddedSeparator, static_cast<std::size_t>(ini.paddedSeparatorLength)}, {"", 0}};
 }
 
 // Writes the item lines of one object, built in one fixed buffer.
 class ItemLines {
   public:
     ItemLines(const IniFileRecord &ini, LineOutput &output) : ItemLines(ini, output, LibraryFrame(ini)) {}
-    // The frame's texts must leave room for a tag and a value on a line:
-    // together at most kMaxFrameLength bytes.
+    // The frame's indentation and separator must leave room for a tag and a
+    // value on a line: together at most kMaxFrameLength bytes.  A remark
+    // that leaves the value no room on its line is dropped.
     ItemLines(const IniFileRecord &ini, LineOutput &output, ItemFrame frame)
         : ini_(ini), output_(output), frame_(frame) {}
 

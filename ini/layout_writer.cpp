@@ -76,8 +76,9 @@ class KeptLayoutWriter {
     bool PutNewItems(const Anchor &anchor);
     bool PutNewSections();
     // The frame of the item line at `index` when the item's tag still reads
-    // back in it; the library's otherwise.
-    ItemFrame FrameOf(std::size_t index, const IniItem &item) const;
+    // back in it, with the line's trailing remark when keepRemark is set;
+    // the library's otherwise.
+    ItemFrame FrameOf(std::size_t index, const IniItem &item, bool keepRemark) const;
     // The end of the last line of the item whose first line is at `index`.
     toolbox::Span LastEndOf(std::size_t index) const;
     // Anchors of the sections of the text, in line order; false when memory
@@ -147,7 +148,7 @@ bool KeptLayoutWriter::PutKeptLine(std::size_t index) {
     return PutLine(line.text, line.end);
 }
 
-ItemFrame KeptLayoutWriter::FrameOf(std::size_t index, const IniItem &item) const {
+ItemFrame KeptLayoutWriter::FrameOf(std::size_t index, const IniItem &item, bool keepRemark) const {
     KeptLine line = LineOfText(layout_, index);
     LineClassifier classifier(ini_);
     ClassifiedLine read = classifier.Classify(line.text.begin, line.text.length);
@@ -155,7 +156,8 @@ ItemFrame KeptLayoutWriter::FrameOf(std::size_t index, const IniItem &item) cons
         return LibraryFrame(ini_);
     ItemFrame frame{{line.text.begin, static_cast<std::size_t>(read.name.begin - line.text.begin)},
                     {read.name.begin + read.name.length,
-                     static_cast<std::size_t>(read.value.begin - (read.name.begin + read.name.length))}};
+                     static_cast<std::size_t>(read.value.begin - (read.name.begin + read.name.length))},
+                    keepRemark ? read.remark : toolbox::Span{"", 0}};
     if (frame.indent.length + frame.separator.length > ItemLines::kMaxFrameLength)
         return LibraryFrame(ini_);
     // The tag must read back in the frame as it does in the library's.
@@ -190,7 +192,7 @@ bool KeptLayoutWriter::PutChangedItem(std::size_t index) {
     const auto &item = *static_cast<const IniItem *>(layout_.LineAt(index).owner);
     toolbox::Span firstEnd = LineOfText(layout_, index).end;
     Generated generated(*this, firstEnd.length > 0 ? firstEnd : fileEnd_);
-    ItemLines lines(ini_, generated.Output(), FrameOf(index, item));
+    ItemLines lines(ini_, generated.Output(), FrameOf(index, item, true));
     return lines.PutValue(item) && generated.Finish(LastEndOf(index));
 }
 
@@ -201,7 +203,7 @@ bool KeptLayoutWriter::PutNewItems(const Anchor &anchor) {
         if (layout_.Holds(item))
             continue;
         Generated generated(*this, fileEnd_);
-        ItemLines lines(ini_, generated.Output(), afterItem ? FrameOf(anchor.line, *item) : LibraryFrame(ini_));
+        ItemLines lines(ini_, generated.Output(), afterItem ? FrameOf(anchor.line, *item, false) : LibraryFrame(ini_));
         if (!lines.Put(*item) || !generated.Finish(fileEnd_))
             return false;
     }

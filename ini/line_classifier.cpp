@@ -13,6 +13,11 @@ inline bool IsLead(const char *p, const char *end, bool multiByte) {
     return multiByte && platform::CharacterLength(p, end) == 2;
 }
 
+inline bool StartsWith(const char *p, const char *end, const char *marker, std::size_t length) {
+    return length > 0 && static_cast<std::size_t>(end - p) >= length && *p == marker[0] &&
+           std::memcmp(p, marker, length) == 0;
+}
+
 // The text without white space before and after it.  Single-byte text is
 // trimmed in place here, on the reader's hot path; double-byte text needs
 // the character walk of TrimSpace.
@@ -26,10 +31,13 @@ inline toolbox::Span Trim(const char *begin, const char *end, bool multiByte) {
     return {begin, static_cast<std::size_t>(end - begin)};
 }
 
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 } // namespace
 
 LineClassifier::LineClassifier(const IniFileRecord &ini)
-    : ini_(ini), multiByte_(platform::IsMultiByte()), markerLength_(std::strlen(ini.commentMarker)) {}
+    : ini_(ini), multiByte_(platform::IsMultiByte()), markerLength_(std::strlen(ini.commentMarker)),
+      secondMarkerLength_(std::strlen(ini.secondCommentMarker)) {}
 
 // The first rule that fits decides, after leading white space: a comment,
 // a header, an item; anything else (an invalid header among it) is an
@@ -39,23 +47,33 @@ ClassifiedLine LineClassifier::Classify(const char *line, std::size_t length) co
     const char *p = line;
     while (p < end && toolbox::IsSpace(static_cast<unsigned char>(*p)))
         ++p;
-    if (p < end && *p == ini_.commentMarker[0] && static_cast<std::size_t>(end - p) >= markerLength_ &&
-        std::memcmp(p, ini_.commentMarker, markerLength_) == 0)
-        return {ClassifiedLine::kComment, {}, {}};
+    if (StartsComment(p, end))
+        return {ClassifiedLine::kComment, {}, {}, {}};
     if (p < end && *p == ini_.sectionStartChar) {
         toolbox::Span name;
         if (HeaderName(p + 1, end, &name))
-            return {ClassifiedLine::kHeader, name, {}};
-        return {ClassifiedLine::kInvalidHeader, {}, {}};
+            return {ClassifiedLine::kHeader, name, {}, {}};
+        return {ClassifiedLine::kInvalidHeader, {}, {}, {}};
     }
     if (const char *separator = FindSeparator(p, end)) {
         toolbox::Span tag = Trim(p, separator, multiByte_);
         toolbox::Span value = Trim(separator + ini_.separatorLength, end, multiByte_);
+        toolbox::Span remark{};
+        if (ini_.trailingRemarks && value.length > 0)
+            if (const char *marker = FindRemark(value.begin, value.begin + value.length)) {
+                // The marker follows a blank inside the trimmed value, so
+                // some value is left before the blanks.
+                const char *valueEnd = marker;
+                while (IsBlank(valueEnd[-1]))
+                    --valueEnd;
+                value.length = static_cast<std::size_t>(valueEnd - value.begin);
+                remark = {valueEnd, static_cast<std::size_t>(end - valueEnd)};
+            }
         if (tag.length > 0 && value.length > 0)
-            return {ClassifiedLine::kItem, tag, value};
-        return {tag.length == 0 ? ClassifiedLine::kEmptyTag : ClassifiedLine::kEmptyValue, {}, {}};
+            return {ClassifiedLine::kItem, tag, value, remark};
+        return {tag.length == 0 ? ClassifiedLine::kEmptyTag : ClassifiedLine::kEmptyValue, {}, {}, {}};
     }
-    return {p == end ? ClassifiedLine::kBlank : ClassifiedLine::kUnrecognised, {}, {}};
+    return {p == end ? ClassifiedLine::kBlank : ClassifiedLine::kUnrecognised, {}, {}, {}};
 }
 
 // A valid header runs from the start character to the last end character,
@@ -115,6 +133,28 @@ const char *LineClassifier::FindSeparator(const char *p, const char *end) const 
     for (; static_cast<std::size_t>(end - p) >= length; p += IsLead(p, end, true) ? 2 : 1)
         if (std::memcmp(p, separator, length) == 0)
             return p;
+    return nullptr;
+}
+
+bool LineClassifier::StartsComment(const char *p, const char *end) const {
+    return StartsWith(p, end, ini_.commentMarker, markerLength_) ||
+           StartsWith(p, end, ini_.secondCommentMarker, secondMarkerLength_);
+}
+
+// The marker of a trailing remark in a trimmed value: the first comment
+// marker after a blank, at a character boundary; in a value that opens with
+// a double quote, only after the quote that closes it (a backslash escapes
+// the byte after it).  Null when there is none.
+const char *LineClassifier::FindRemark(const char *p, const char *end) const {
+    const char *q = p;
+    if (*p == '"') {
+        for (q = p + 1; q < end && *q != '"';)
+            q += IsLead(q, end, multiByte_) ? 2 : *q == '\\' && q + 1 < end ? 2 : 1;
+        q = q < end ? q + 1 : p; // an open quote is no quote: the whole value is searched
+    }
+    for (; q < end; q += IsLead(q, end, multiByte_) ? 2 : 1)
+        if (IsBlank(*q) && StartsComment(q + 1, end))
+            return q + 1;
     return nullptr;
 }
 

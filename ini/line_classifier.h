@@ -17,6 +17,9 @@ struct ClassifiedLine {
     enum Kind { kComment, kHeader, kItem, kBlank, kUnrecognised, kInvalidHeader, kEmptyTag, kEmptyValue } kind;
     toolbox::Span name;  // header: the section name; item: the tag; trimmed
     toolbox::Span value; // item: the value, trimmed
+    // item, under Ini_SetTrailingRemarks: the remark after the value, from
+    // the blanks before its marker to the end of the line; empty for none.
+    toolbox::Span remark;
 };
 
 class LineClassifier {
@@ -30,10 +33,13 @@ class LineClassifier {
   private:
     bool HeaderName(const char *p, const char *end, toolbox::Span *name) const;
     const char *FindSeparator(const char *p, const char *end) const;
+    const char *FindRemark(const char *p, const char *end) const;
+    bool StartsComment(const char *p, const char *end) const;
 
     const IniFileRecord &ini_;
     const bool multiByte_;
     const std::size_t markerLength_;
+    const std::size_t secondMarkerLength_;
 };
 
 // The name a record read from a line stores: the classified name cut to

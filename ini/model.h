@@ -215,6 +215,8 @@ struct IniFileRecord {
     char sectionStartChar;
     char sectionEndChar;
     char commentMarker[8];
+    // A second text that starts a comment line; empty: none.
+    char secondCommentMarker[8];
     // tokenByte[b]: b is CR, LF or the first byte of a token, so a tag
     // holding it is judged on its written line (name_check.h).  Kept by
     // Ini_SetTokens.
@@ -230,6 +232,9 @@ struct IniFileRecord {
     char *tailComment;
     int addQuotes;
     int maxValueLineLength;
+    // A blank and a comment marker in an item's value start a trailing
+    // remark, which is no part of the value (Ini_SetTrailingRemarks).
+    int trailingRemarks;
     // Every name and value the object holds is known to come back from the
     // written text (name_check.h), so a write need not check them again.
     // Set by a check that found nothing; cleared by whatever may store what

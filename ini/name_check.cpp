@@ -112,7 +112,8 @@ static std::size_t NextWidth(std::size_t number) { return number < 10000 ? 10000
 // past four: unless a token holds a digit, which could make the number
 // matter, one piece of each width stands for all pieces of that width.
 bool NameCheck::PiecesComeBack(const char *tag, std::size_t tagLength, std::size_t valueLength) const {
-    bool everyNumber = std::strpbrk(ini_.separator, "0123456789") || std::strpbrk(ini_.commentMarker, "0123456789");
+    bool everyNumber = std::strpbrk(ini_.separator, "0123456789") || std::strpbrk(ini_.commentMarker, "0123456789") ||
+                       std::strpbrk(ini_.secondCommentMarker, "0123456789");
     // Every piece holds at least one byte of the value.
     for (std::size_t number = 1; number <= valueLength; number = everyNumber ? number + 1 : NextWidth(number)) {
         char pieceTag[kMaxNameLength + 1];

@@ -1,5 +1,6 @@
 // Format options: the tokens that shape the text, duplicate checking, the
-// section filter, quoting of strings and the longest value line.
+// section filter, quoting of strings, trailing remarks and the longest value
+// line.
 #include <cstring>
 
 #include "model.h"
@@ -21,6 +22,15 @@ template <std::size_t N> int CopyToken(char (&field)[N], const char *token) {
     std::memcpy(field, token, length);
     field[length] = '\0';
     return static_cast<int>(length);
+}
+
+// A tag holding the first byte of a token is judged on its written line.
+void MarkTokenBytes(IniFileRecord *ini) {
+    std::memset(ini->tokenByte, 0, sizeof ini->tokenByte);
+    for (char c : {'\r', '\n', ini->separator[0], ini->commentMarker[0], ini->sectionStartChar})
+        ini->tokenByte[static_cast<unsigned char>(c)] = true;
+    if (ini->secondCommentMarker[0])
+        ini->tokenByte[static_cast<unsigned char>(ini->secondCommentMarker[0])] = true;
 }
 
 int StoreFlag(int &field, int flag) {
@@ -52,9 +62,16 @@ int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *sep
     if (commentMarker && *commentMarker)
         CopyToken(ini->commentMarker, commentMarker);
     ini->namesChecked = false;
-    std::memset(ini->tokenByte, 0, sizeof ini->tokenByte);
-    for (char c : {'\r', '\n', ini->separator[0], ini->commentMarker[0], ini->sectionStartChar})
-        ini->tokenByte[static_cast<unsigned char>(c)] = true;
+    MarkTokenBytes(ini);
+    return 0;
+}
+
+int Ini_SetSecondCommentMarker(IniFile ini, const char *marker) {
+    if (!ini)
+        return IniError_NullArgument;
+    CopyToken(ini->secondCommentMarker, marker ? marker : "");
+    ini->namesChecked = false;
+    MarkTokenBytes(ini);
     return 0;
 }
 
@@ -80,6 +97,13 @@ int Ini_SetDuplicateChecking(IniFile ini, int check) {
 
 int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes) {
     return ini ? StoreFlag(ini->addQuotes, addQuotes) : IniError_NullArgument;
+}
+
+int Ini_SetTrailingRemarks(IniFile ini, int separate) {
+    if (!ini)
+        return IniError_NullArgument;
+    ini->namesChecked = false; // values may now read back otherwise
+    return StoreFlag(ini->trailingRemarks, separate);
 }
 
 int Ini_SetMaxValueLineLength(IniFile ini, int length) {

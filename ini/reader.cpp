@@ -524,6 +524,24 @@ class ReadDescriptor {
     int descriptor_;
 };
 
+// The line reader's source over a caller's bytes, handed out as asked.
+struct MemoryBytes {
+    const char *next;
+    std::size_t left;
+};
+
+int ReadMemoryBlock(void *source, int maxBytes, int *bytesDelivered, char *buffer) {
+    auto bytes = static_cast<MemoryBytes *>(source);
+    std::size_t count =
+        bytes->left < static_cast<std::size_t>(maxBytes) ? bytes->left : static_cast<std::size_t>(maxBytes);
+    if (count > 0)
+        std::memcpy(buffer, bytes->next, count);
+    bytes->next += count;
+    bytes->left -= count;
+    *bytesDelivered = static_cast<int>(count);
+    return 0;
+}
+
 // The lines of a read that keeps its text: the caller's lines are kept with
 // a line end of the library's; a file's bytes are kept as the line reader
 // is given them, and each line where the line reader found it.
@@ -540,15 +558,22 @@ int NextCallerLineKeepingLayout(void *source, char *line, std::size_t *length, i
     return result;
 }
 
+// A byte stream read through the line reader: a file's descriptor or a
+// caller's bytes in memory.
+struct BlockSource {
+    LineFileSource read;
+    void *value;
+};
+
 struct KeptFile {
-    void *descriptor;
+    BlockSource blocks;
     LineFile lineFile;
     ini::Layout *layout;
 };
 
 int ReadFileBlockKeepingLayout(void *source, int maxBytes, int *bytesDelivered, char *buffer) {
     auto kept = static_cast<KeptFile *>(source);
-    int result = ReadFileBlock(kept->descriptor, maxBytes, bytesDelivered, buffer);
+    int result = kept->blocks.read(kept->blocks.value, maxBytes, bytesDelivered, buffer);
     if (result >= 0 && *bytesDelivered > 0 &&
         !kept->layout->AppendBytes(buffer, static_cast<std::size_t>(*bytesDelivered)))
         return IniError_OutOfMemory;
@@ -607,6 +632,20 @@ int Read(IniFile ini, NextLine next, LineChanges changes, void *source, ini::Lay
     return result;
 }
 
+// A byte stream's lines into the object, as a file's are read: the bytes kept
+// as they came when the object keeps its layout.
+int ReadBlocks(IniFile ini, BlockSource blocks) {
+    LineFileRecord lineFile;
+    if (ini->layout)
+        if (ini::Layout *layout = LayoutToKeep(ini)) {
+            KeptFile kept{blocks, &lineFile, layout};
+            ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
+            return Read<true>(ini, NextFileLineKeepingLayout, FileLineChangesKeepingLayout, &kept, layout);
+        }
+    ini::StartLineFile(&lineFile, blocks.read, blocks.value);
+    return Read<false>(ini, NextFileLine, FileLineChanges, &lineFile, nullptr);
+}
+
 } // namespace
 
 int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData) {
@@ -628,13 +667,12 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
     if (!path || platform::OpenForReading(path, &descriptor) != 0)
         return IniError_FileNotOpenedForReading;
     ReadDescriptor file(descriptor);
-    LineFileRecord lineFile;
-    if (ini->layout)
-        if (ini::Layout *layout = LayoutToKeep(ini)) {
-            KeptFile kept{file.Source(), &lineFile, layout};
-            ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
-            return Read<true>(ini, NextFileLineKeepingLayout, FileLineChangesKeepingLayout, &kept, layout);
-        }
-    ini::StartLineFile(&lineFile, ReadFileBlock, file.Source());
-    return Read<false>(ini, NextFileLine, FileLineChanges, &lineFile, nullptr);
+    return ReadBlocks(ini, {ReadFileBlock, file.Source()});
+}
+
+int Ini_ReadFromMemory(IniFile ini, const char *text, long size) {
+    if (!ini || size < 0 || (!text && size > 0))
+        return IniError_NullArgument;
+    MemoryBytes bytes{text, static_cast<std::size_t>(size)};
+    return ReadBlocks(ini, {ReadMemoryBlock, &bytes});
 }

@@ -2,6 +2,7 @@
 // a file that is replaced only once the whole new text is safely on disk.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -38,8 +39,13 @@ bool ItemLines::PutValue(const IniItem &item) {
     std::size_t writtenLength = toolbox::WholeCharacters(item.tag, tagLength, kMaxTagLength);
     std::size_t valueLength = std::strlen(item.value);
     std::size_t maximum = MaximumValueLine(ini_);
-    if ((maximum > 0 && valueLength > maximum) || valueLength > Room(writtenLength, item.quoted))
+    std::size_t room = Room(writtenLength, item.quoted);
+    if ((maximum > 0 && valueLength > maximum) || valueLength > room) {
+        frame_.remark = {"", 0}; // a remark follows a value on one line only
         return PutPieces(item, tagLength, valueLength);
+    }
+    if (frame_.remark.length > room - valueLength)
+        frame_.remark = {"", 0};
     return PutLine(item.tag, writtenLength, item.value, valueLength, item.quoted);
 }
 
@@ -89,6 +95,10 @@ bool ItemLines::PutLine(const char *tag, std::size_t tagLength, const char *valu
     end += valueLength;
     if (quoted)
         *end++ = '"';
+    if (frame_.remark.length > 0) {
+        std::memcpy(end, frame_.remark.begin, frame_.remark.length);
+        end += frame_.remark.length;
+    }
     *end = '\0';
     return output_.Put(line_);
 }
@@ -223,31 +233,71 @@ int WriteToStandardOutput(IniFile ini) {
     return result;
 }
 
-// Writes the line and CR LF into the replacement given as callback value.
-int WriteReplacementLine(void *replacement, const char *line) {
-    auto file = static_cast<toolbox::FileReplacement *>(replacement);
-    if (int result = file->Write(line, std::strlen(line)))
+// Writes the line and CR LF into the target given as callback value: a
+// file's replacement or a text in memory.
+template <typename Target> int WriteTargetLine(void *target, const char *line) {
+    auto bytes = static_cast<Target *>(target);
+    if (int result = bytes->Write(line, std::strlen(line)))
         return result;
-    return file->Write("\r\n", 2);
+    return bytes->Write("\r\n", 2);
 }
 
-// A kept layout's line, with its own line end, into the replacement given.
-int PutReplacementLine(void *replacement, const char *text, std::size_t length, const char *end,
-                       std::size_t endLength) {
-    auto file = static_cast<toolbox::FileReplacement *>(replacement);
-    if (int result = length > 0 ? file->Write(text, length) : 0)
+// A kept layout's line, with its own line end, into the target given.
+template <typename Target>
+int PutTargetLine(void *target, const char *text, std::size_t length, const char *end, std::size_t endLength) {
+    auto bytes = static_cast<Target *>(target);
+    if (int result = length > 0 ? bytes->Write(text, length) : 0)
         return result;
-    return endLength > 0 ? file->Write(end, endLength) : 0;
+    return endLength > 0 ? bytes->Write(end, endLength) : 0;
 }
 
-// The object's text into the replacement: through the kept layout when the
-// object keeps one.
-int WriteReplacement(const IniFileRecord &ini, toolbox::FileReplacement &file) {
-    if (ini::KeptLayout(ini)) {
-        return ini::WriteKeptLayout(ini, {PutReplacementLine, &file, true});
+// The object's text into the target, as a file holds it: through the kept
+// layout when the object keeps one.
+template <typename Target> int WriteText(const IniFileRecord &ini, Target &target) {
+    if (ini::KeptLayout(ini))
+        return ini::WriteKeptLayout(ini, {PutTargetLine<Target>, &target, true});
+    return WriteLines(ini, WriteTargetLine<Target>, &target);
+}
+
+// A text growing in a block of the library's heap, handed out whole with a
+// NUL after it.
+class MemoryText {
+  public:
+    // 0; -12 when the block cannot grow.
+    int Write(const char *bytes, std::size_t length) {
+        if (length > capacity_ - length_ && !Grow(length))
+            return IniError_OutOfMemory;
+        std::memcpy(block_.get() + length_, bytes, length);
+        length_ += length;
+        return 0;
     }
-    return WriteLines(ini, WriteReplacementLine, &file);
-}
+    // The terminated text and its length; false, keeping it, when memory is
+    // short or the length does not fit a long.
+    bool HandOut(char **text, long *size) {
+        if (length_ > static_cast<std::size_t>(LONG_MAX) || (capacity_ == length_ && !Grow(1)))
+            return false;
+        block_.get()[length_] = '\0';
+        *text = block_.release();
+        if (size)
+            *size = static_cast<long>(length_);
+        return true;
+    }
+
+  private:
+    bool Grow(std::size_t needed) {
+        std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 256);
+        if (capacity - length_ < needed)
+            capacity = length_ + needed;
+        if (capacity < length_ || !toolbox::ReallocateOwned(block_, capacity))
+            return false;
+        capacity_ = capacity;
+        return true;
+    }
+
+    toolbox::Owned<char> block_;
+    std::size_t length_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 // A save, step by step.  Whatever step fails, the replacement deletes its
 // temporary file and the target stays as it was.
@@ -262,7 +312,7 @@ int WriteToFile(IniFile ini, const char *path) {
         return result;
     if (int result = file.CreateTemporaryFile("ini$$", "TMP"))
         return result;
-    if (int result = WriteReplacement(*ini, file); result < 0)
+    if (int result = WriteText(*ini, file); result < 0)
         return result;
     if (int result = file.Sync())
         return result;
@@ -298,4 +348,19 @@ int Ini_WriteToFile(IniFile ini, const char *path) {
     if (!ini)
         return IniError_NullArgument;
     return path ? WriteToFile(ini, path) : WriteToStandardOutput(ini);
+}
+
+int Ini_WriteToMemory(IniFile ini, char **text, long *size) {
+    if (text)
+        *text = nullptr;
+    if (size)
+        *size = 0;
+    if (!ini || !text)
+        return IniError_NullArgument;
+    if (int result = ini::CheckBeforeWriting(ini))
+        return result;
+    MemoryText memory;
+    if (int result = WriteText(*ini, memory); result < 0)
+        return result;
+    return memory.HandOut(text, size) ? 0 : IniError_OutOfMemory;
 }

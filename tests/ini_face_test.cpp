@@ -696,6 +696,16 @@ TEST(Text, WritesTheBytesOfTheFile) {
     EXPECT_EQ(Read(file).write_string(), file);
 }
 
+TEST(Text, AKeptLayoutGoesThroughAStringByteForByte) {
+    const std::string text = "# settings\n[S]\na=1\r\n\n  b = 2 ; note\rc=3";
+    IniFile ini;
+    ini.set_keep_layout(true);
+    ini.read_string(text);
+    EXPECT_EQ(ini.write_string(), text);
+    ini.put("S", "a", 5);
+    EXPECT_EQ(ini.write_string(), "# settings\n[S]\na=5\r\n\n  b = 2 ; note\rc=3");
+}
+
 TEST(Text, StreamFailuresAreReported) {
     IniFile ini;
     std::ifstream unopened("/nonexistent/folder/x.ini");

@@ -27,6 +27,7 @@ TEST(Options, NullHandleIsRejectedEverywhere) {
     EXPECT_EQ(Ini_SetDuplicateChecking(nullptr, 1), IniError_NullArgument);
     EXPECT_EQ(Ini_SetAddQuotesToStrings(nullptr, 1), IniError_NullArgument);
     EXPECT_EQ(Ini_SetMaxValueLineLength(nullptr, 10), IniError_NullArgument);
+    EXPECT_EQ(Ini_SetSecondCommentMarker(nullptr, "#"), IniError_NullArgument);
 }
 
 TEST(Options, TokensLeftOutStayAsTheyWere) {
@@ -52,6 +53,32 @@ TEST(Options, LongTokensAreCutToSevenBytes) {
     EXPECT_STREQ(ini->paddedSeparator, " 0123456 ");
     EXPECT_EQ(ini->paddedSeparatorLength, 9);
     EXPECT_STREQ(ini->commentMarker, "///////");
+}
+
+// Lines starting with either marker are comments, kept with their own
+// marker; a tag that would read as a comment is refused at write; without
+// the second marker, a '#' line is an item again.
+TEST(Options, SecondCommentMarker) {
+    auto ini = NewIni();
+    EXPECT_STREQ(ini->secondCommentMarker, "");
+    EXPECT_EQ(Ini_SetSecondCommentMarker(ini.get(), "#"), 0);
+    ASSERT_EQ(ReadLines(ini.get(), {"[s]", "  # workers = 4", "; about k", "k = 1", "#"}), 0);
+    EXPECT_EQ(Items(ini.get(), "s"), (std::vector<std::string>{"k=1"}));
+    int result = 0;
+    // The comment lines above an item go out as one text.
+    EXPECT_EQ(WrittenLines(ini.get(), &result),
+              (std::vector<std::string>{"[s]", "  # workers = 4\r\n; about k", "k = 1", "", "#"}));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Ini_PutRawString(ini.get(), "s", "#j", "2"), 0);
+    WrittenLines(ini.get(), &result);
+    EXPECT_EQ(result, IniError_InvalidName);
+
+    auto plain = NewIni();
+    EXPECT_EQ(Ini_SetSecondCommentMarker(plain.get(), "##########"), 0);
+    EXPECT_STREQ(plain->secondCommentMarker, "#######");
+    EXPECT_EQ(Ini_SetSecondCommentMarker(plain.get(), nullptr), 0);
+    ASSERT_EQ(ReadLines(plain.get(), {"[s]", "# workers = 4"}), 0);
+    EXPECT_EQ(Items(plain.get(), "s"), (std::vector<std::string>{"# workers=4"}));
 }
 
 TEST(MultiByteOptions, ATokenIsNeverCutInsideACharacter) {

@@ -127,6 +127,22 @@ const std::string kSettings = "; Settings of the app\n"
                               "top = 10\n"
                               "flag = TRUE\n";
 
+// A configuration file as Linux programs ship them: LF, key=value, # lines,
+// blank lines, an inline remark.
+const std::string kConfig = "# app settings\n"
+                            "name=demo\n"
+                            "\n"
+                            "[server]\n"
+                            "host=example.org\n"
+                            "port=8080 ; default port\n"
+                            "# workers=4\n"
+                            "\n"
+                            "[log]\n"
+                            "level=info\n";
+
+// A tag three times, in two sections of the same name.
+const std::string kRepeated = "[s]\nk=1\nj=0\nk=2\n[S]\nK = \"tab\\there\"\n";
+
 const Case kCases[] = {
     // get
     {.name = "get_decodes_escapes",
@@ -247,55 +263,52 @@ const Case kCases[] = {
      .out = std::string("abc\x00\xFF\x41", 6)},
 
     // set
-    {.name = "set_makes_file_and_section", .args = {"set", "{F}", "s", "k", "v"}, .after = Crlf("[s]\nk = \"v\"\n\n")},
+    {.name = "set_makes_file_and_section", .args = {"set", "{F}", "s", "k", "v"}, .after = Crlf("[s]\nk = v\n")},
     {.name = "set_escapes_the_value",
      .args = {"set", "{F}", "s", "k", "tab\there \"quoted\" back\\slash\nnext"},
-     .after = Crlf("[s]\nk = \"tab\\there \\\"quoted\\\" back\\\\slash\\nnext\"\n\n")},
+     .after = Crlf("[s]\nk = \"tab\\there \\\"quoted\\\" back\\\\slash\\nnext\"\n")},
     {.name = "set_raw_stores_as_given",
      .args = {"set", "--raw", "{F}", "s", "k", "a\\tb"},
-     .after = Crlf("[s]\nk = \"a\\tb\"\n\n")},
-    {.name = "set_no_quotes", .args = {"set", "--no-quotes", "{F}", "s", "k", "v"}, .after = Crlf("[s]\nk = v\n\n")},
+     .after = Crlf("[s]\nk = a\\tb\n")},
+    {.name = "set_no_quotes", .args = {"set", "--no-quotes", "{F}", "s", "k", "v"}, .after = Crlf("[s]\nk = v\n")},
     {.name = "set_keeps_comments_order_and_the_rest",
      .args = {"set", "{F}", "GENERAL", "Count", "4"},
      .before = kSettings,
-     .after = Crlf("; Settings of the app\n\n[General]\n; shown in the title\n"
-                   "name = \"Ada \\\"the first\\\"\\tLovelace\"\nCount = \"4\"\n\n[Panel]\ntop = 10\nflag = TRUE\n\n")},
+     .after = Replaced(kSettings, "count=3", "Count=4")},
     {.name = "set_replaces_every_item_of_the_tag_in_the_first_place",
      .args = {"set", "{F}", "s", "k", "3"},
      .before = "[s]\n; first\nk = 1\nj = 0\n; second\nk = 2\n",
-     .after = Crlf("[s]\n; first\nk = \"3\"\nj = 0\n\n")},
+     .after = "[s]\n; first\nk = 3\nj = 0\n"},
     {.name = "set_adds_a_section_at_the_end",
      .args = {"set", "{F}", "New", "k", "v"},
      .before = "[s]\nk = 1\n; tail\n",
-     .after = Crlf("[s]\nk = 1\n\n[New]\nk = \"v\"\n\n; tail\n")},
+     .after = "[s]\nk = 1\n; tail\n\n[New]\nk = v\n"},
     {.name = "set_non_ascii",
      .args = {"set", "{F}", "Größe", "Straße", "Grüße, 世界"},
      .before = "[Größe]\nStraße = alt\n",
-     .after = Crlf("[Größe]\nStraße = \"Grüße, 世界\"\n\n")},
-    {.name = "set_value_starting_with_a_dash",
-     .args = {"set", "{F}", "s", "k", "-5"},
-     .after = Crlf("[s]\nk = \"-5\"\n\n")},
+     .after = "[Größe]\nStraße = Grüße, 世界\n"},
+    {.name = "set_value_starting_with_a_dash", .args = {"set", "{F}", "s", "k", "-5"}, .after = Crlf("[s]\nk = -5\n")},
     {.name = "set_value_after_double_dash",
      .args = {"set", "{F}", "s", "k", "--", "--x"},
-     .after = Crlf("[s]\nk = \"--x\"\n\n")},
+     .after = Crlf("[s]\nk = --x\n")},
     {.name = "set_sorted",
      .args = {"set", "--sorted", "{F}", "b", "m", "3"},
      .before = "[b]\nz = 1\na = 2\n[a]\nx = 1\n",
-     .after = Crlf("[a]\nx = 1\n\n[b]\na = 2\nm = \"3\"\nz = 1\n\n")},
+     .after = Crlf("[a]\nx = 1\n\n[b]\na = 2\nm = 3\nz = 1\n\n")},
     {.name = "set_max_line_splits",
      .args = {"set", "--max-line", "4", "{F}", "s", "k", "abcdefgh"},
-     .after = Crlf("[s]\nk Line0001 = \"abcd\"\nk Line0002 = \"efgh\"\n\n")},
+     .after = Crlf("[s]\nk Line0001 = abcd\nk Line0002 = efgh\n")},
     {.name = "set_other_tokens",
      .args = {"set", "--separator", ":", "--comment", "#", "--brackets", "<>", "{F}", "s", "k", "2"},
      .before = "<s>\n# about k\nk: 1\n",
-     .after = Crlf("<s>\n# about k\nk : \"2\"\n\n")},
+     .after = "<s>\n# about k\nk: 2\n"},
     {.name = "set_through_a_pipe",
      .args = {"set", "-", "s", "j", "2"},
      .input = "[s]\nk=1\n",
-     .out = Crlf("[s]\nk = 1\nj = \"2\"\n\n")},
+     .out = "[s]\nk=1\nj=2\n"},
     {.name = "set_int_canonical",
      .args = {"set", "--type", "int", "{F}", "s", "k", " +042 "},
-     .after = Crlf("[s]\nk = 42\n\n")},
+     .after = Crlf("[s]\nk = 42\n")},
     {.name = "set_int_refused_leaves_the_file",
      .args = {"set", "--type", "int", "{F}", "s", "k", "12abc"},
      .before = "[s]\nk = 1\n",
@@ -320,24 +333,24 @@ const Case kCases[] = {
      .err = "setwick-ini: value '-0': Invalid Unsigned Integer Number\nTry 'setwick-ini set --help'.\n"},
     {.name = "set_int64_unquoted",
      .args = {"set", "--type", "int64", "{F}", "s", "k", "-9223372036854775808"},
-     .after = Crlf("[s]\nk = -9223372036854775808\n\n")},
+     .after = Crlf("[s]\nk = -9223372036854775808\n")},
     {.name = "set_uint64_refused",
      .args = {"set", "--type", "uint64", "{F}", "s", "k", "18446744073709551616"},
      .status = 2,
      .err = "setwick-ini: value '18446744073709551616': Invalid Integer Number\nTry 'setwick-ini set --help'.\n"},
     {.name = "set_double",
      .args = {"set", "--type", "double", "{F}", "s", "k", "0.1"},
-     .after = Crlf("[s]\nk = 0.1\n\n")},
+     .after = Crlf("[s]\nk = 0.1\n")},
     {.name = "set_double_refused",
      .args = {"set", "--type", "double", "{F}", "s", "k", "1,5"},
      .status = 2,
      .err = "setwick-ini: value '1,5': Invalid Floating Point Number\nTry 'setwick-ini set --help'.\n"},
     {.name = "set_bool_word",
      .args = {"set", "--type", "bool", "{F}", "s", "k", "tRuE"},
-     .after = Crlf("[s]\nk = True\n\n")},
+     .after = Crlf("[s]\nk = True\n")},
     {.name = "set_bool_digit",
      .args = {"set", "--type", "bool", "{F}", "s", "k", "0"},
-     .after = Crlf("[s]\nk = False\n\n")},
+     .after = Crlf("[s]\nk = False\n")},
     {.name = "set_bool_refused",
      .args = {"set", "--type", "bool", "{F}", "s", "k", "yes"},
      .status = 2,
@@ -345,10 +358,10 @@ const Case kCases[] = {
     {.name = "set_data_from_standard_input",
      .args = {"set", "--type", "data", "{F}", "s", "k"},
      .input = std::string("abc\x00\xFF\x41", 6),
-     .after = Crlf("[s]\nk = \"EQRS=0o1\"\n\n")},
+     .after = Crlf("[s]\nk = \"EQRS=0o1\"\n")},
     {.name = "set_data_from_a_file",
      .args = {"set", "--type", "data", "{F}", "s", "k", "@{S}"},
-     .after = Crlf("[s]\nk = \"EQRS\"\n\n"),
+     .after = Crlf("[s]\nk = \"EQRS\"\n"),
      .source = "abc"},
     {.name = "set_data_needs_input_or_a_file",
      .args = {"set", "--type", "data", "{F}", "s", "k", "abc"},
@@ -364,15 +377,238 @@ const Case kCases[] = {
      .status = 3,
      .err = "setwick-ini: {D}/missing/f.ini: Access denied (no such folder: {D}/missing)\n"},
 
+    // set, del and merge edit in place: the whole file after each shows that
+    // every line they do not change stays as it was
+    {.name = "set_in_place_changes_one_line",
+     .args = {"set", "{F}", "server", "port", "9090"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "port=8080 ; default port", "port=9090")},
+    {.name = "set_in_place_adds_after_the_last_item",
+     .args = {"set", "{F}", "server", "timeout", "30"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "default port\n", "default port\ntimeout=30\n")},
+    {.name = "set_in_place_adds_a_section",
+     .args = {"set", "{F}", "cache", "size", "64"},
+     .before = kConfig,
+     .after = kConfig + "\n[cache]\nsize = 64\n"},
+    {.name = "set_in_place_crlf",
+     .args = {"set", "{F}", "a", "z", "3"},
+     .before = "[a]\r\nx = 1\r\n\r\n[b]\r\ny = 2\r\n",
+     .after = "[a]\r\nx = 1\r\nz = 3\r\n\r\n[b]\r\ny = 2\r\n"},
+    {.name = "set_in_place_mixed_line_ends",
+     .args = {"set", "{F}", "a", "x", "5"},
+     .before = "[a]\nx=1\r\ny=2\n",
+     .after = "[a]\nx=5\r\ny=2\n"},
+    {.name = "set_in_place_without_a_final_line_end",
+     .args = {"set", "{F}", "s", "j", "2"},
+     .before = "[s]\nk=1",
+     .after = "[s]\nk=1\nj=2\n"},
+    {.name = "set_in_place_keeps_a_byte_order_mark",
+     .args = {"set", "{F}", "s", "k", "2"},
+     .before = "\xEF\xBB\xBF[s]\nk=1\n",
+     .after = "\xEF\xBB\xBF[s]\nk=2\n"},
+    {.name = "set_quotes_a_value_with_blanks_at_its_ends",
+     .args = {"set", "{F}", "s", "k", " padded "},
+     .before = "[s]\nk=1\n",
+     .after = "[s]\nk=\" padded \"\n"},
+    {.name = "set_writes_an_inner_quote_as_typed",
+     .args = {"set", "{F}", "s", "k", "a\"b"},
+     .before = "[s]\nk=1\n",
+     .after = "[s]\nk=a\"b\n"},
+    {.name = "set_of_the_value_there_changes_nothing",
+     .args = {"set", "--unchanged-status", "4", "{F}", "log", "level", "info"},
+     .before = kConfig,
+     .status = 4},
+    {.name = "set_of_a_quoted_value_there_changes_nothing",
+     .args = {"set", "{F}", "s", "k", "v"},
+     .before = "[s]\nk = \"v\"\n"},
+    {.name = "set_diff",
+     .args = {"set", "--diff", "{F}", "server", "port", "9090"},
+     .before = kConfig,
+     .out = "--- {F}\n+++ {F}\n@@ -3,7 +3,7 @@\n \n [server]\n host=example.org\n-port=8080 ; default port\n"
+            "+port=9090\n # workers=4\n \n [log]\n",
+     .after = Replaced(kConfig, "port=8080 ; default port", "port=9090")},
+    {.name = "set_dry_run_diff_writes_nothing",
+     .args = {"set", "--dry-run", "--diff", "{F}", "log", "level", "debug"},
+     .before = kConfig,
+     .out = "--- {F}\n+++ {F}\n@@ -7,4 +7,4 @@\n # workers=4\n \n [log]\n-level=info\n+level=debug\n"},
+    {.name = "set_dry_run_tells_by_its_status",
+     .args = {"set", "--dry-run", "--unchanged-status", "4", "{F}", "log", "level", "info"},
+     .before = kConfig,
+     .status = 4},
+    {.name = "set_diff_without_a_final_line_end",
+     .args = {"set", "--diff", "{F}", "s", "k", "2"},
+     .before = "[s]\nk=1",
+     .out = "--- {F}\n+++ {F}\n@@ -1,2 +1,2 @@\n [s]\n-k=1\n\\ No newline at end of file\n+k=2\n"
+            "\\ No newline at end of file\n",
+     .after = "[s]\nk=2"},
+    {.name = "set_diff_makes_a_file",
+     .args = {"set", "--diff", "{F}", "s", "k", "v"},
+     .out = "--- {F}\n+++ {F}\n@@ -0,0 +1,2 @@\n+[s]\r\n+k = v\r\n",
+     .after = Crlf("[s]\nk = v\n")},
+    {.name = "set_diff_through_a_pipe",
+     .args = {"set", "--diff", "-", "s", "k", "2"},
+     .input = "[s]\nk=1\n",
+     .out = "--- -\n+++ -\n@@ -1,2 +1,2 @@\n [s]\n-k=1\n+k=2\n"},
+    {.name = "set_usage_unchanged_status_of_a_failure",
+     .args = {"set", "--unchanged-status", "3", "{F}", "s", "k", "v"},
+     .status = 2,
+     .err = "setwick-ini: --unchanged-status: '3' is not 0, 1 or a number from 4 to 125\n"
+            "Try 'setwick-ini set --help'.\n"},
+    {.name = "del_in_place",
+     .args = {"del", "{F}", "server", "host"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "host=example.org\n", "")},
+    {.name = "del_in_place_a_section",
+     .args = {"del", "{F}", "log"},
+     .before = kConfig,
+     // The comment lines above a header go with its section.
+     .after = Replaced(kConfig, "# workers=4\n\n[log]\nlevel=info\n", "\n")},
+    {.name = "del_nothing_with_its_own_status",
+     .args = {"del", "--unchanged-status", "4", "{F}", "log", "nope"},
+     .before = kConfig,
+     .status = 4},
+    {.name = "merge_in_place",
+     .args = {"merge", "--diff", "{F}", "{S}"},
+     .before = kConfig,
+     .out = "--- {F}\n+++ {F}\n@@ -3,7 +3,8 @@\n \n [server]\n host=example.org\n-port=8080 ; default port\n"
+            "+port=1\n+new=x\n # workers=4\n \n [log]\n",
+     .after = Replaced(kConfig, "port=8080 ; default port\n", "port=1\nnew=x\n"),
+     .source = "[server]\nport=1\nnew=x\n"},
+    // A trailing remark: part of the value by default, left out of it and
+    // kept after a new value under --strip-remarks
+    {.name = "get_takes_a_remark_as_value_by_default",
+     .args = {"get", "{F}", "server", "port"},
+     .before = kConfig,
+     .out = "8080 ; default port\n"},
+    {.name = "get_strip_remarks",
+     .args = {"get", "--strip-remarks", "--type", "int", "{F}", "server", "port"},
+     .before = kConfig,
+     .out = "8080\n"},
+    {.name = "get_strip_remarks_after_a_closing_quote",
+     .args = {"get", "--strip-remarks", "{F}", "s", "k"},
+     .before = "[s]\nk = \"a ; b\"   # hash remark\n",
+     .out = "a ; b\n"},
+    {.name = "dump_strip_remarks",
+     .args = {"dump", "--strip-remarks", "--format", "lines", "{F}"},
+     .before = kConfig,
+     .out = "[server] host = example.org\n[server] port = 8080\n[log] level = info\n"},
+    {.name = "set_strip_remarks_keeps_the_remark",
+     .args = {"set", "--strip-remarks", "{F}", "server", "port", "9090"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "port=8080 ; default port", "port=9090 ; default port")},
+    {.name = "set_strip_remarks_quotes_a_value_a_remark_would_cut",
+     .args = {"set", "--strip-remarks", "{F}", "server", "port", "a ; b"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "port=8080 ; default port", "port=\"a ; b\" ; default port")},
+    {.name = "set_strip_remarks_of_the_value_there_changes_nothing",
+     .args = {"set", "--strip-remarks", "--unchanged-status", "4", "{F}", "server", "port", "8080"},
+     .before = kConfig,
+     .status = 4},
+    {.name = "set_without_strip_remarks_writes_a_marker_as_typed",
+     .args = {"set", "{F}", "server", "port", "a ; b"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "port=8080 ; default port", "port=a ; b")},
+    {.name = "merge_strip_remarks_keeps_the_targets_remark",
+     .args = {"merge", "--strip-remarks", "{F}", "{S}"},
+     .before = kConfig,
+     .after = Replaced(kConfig, "port=8080 ; default port", "port=1 ; default port"),
+     .source = "[server]\nport=1 ; from the drop-in\n"},
+    // Several files, later ones overriding earlier ones as drop-in folders
+    // are read, and where each value came from
+    {.name = "get_several_files_the_last_holding_the_item_decides",
+     .args = {"get", "--show-origin", "{F}", "{S}", "server", "port"},
+     .before = kConfig,
+     .out = "{S}:3\t9090\n",
+     .source = "# drop-in\n[server]\nport=9090\n"},
+    {.name = "get_several_files_falls_back_to_an_earlier_one",
+     .args = {"get", "--show-origin", "{F}", "{S}", "log", "level"},
+     .before = kConfig,
+     .out = "{F}:10\tinfo\n",
+     .source = "# drop-in\n[server]\nport=9090\n"},
+    {.name = "get_show_origin_of_a_default",
+     .args = {"get", "--show-origin", "--default", "5", "{F}", "{S}", "server", "workers"},
+     .before = kConfig,
+     .out = "(default)\t5\n",
+     .source = "[server]\nport=9090\n"},
+    {.name = "get_all_of_several_files",
+     .args = {"get", "--all", "--show-origin", "{F}", "{S}", "server", "port"},
+     .before = kConfig,
+     .out = "{F}:6\t8080 ; default port\n{S}:2\t9090\n",
+     .source = "[server]\nport=9090\n"},
+    {.name = "dump_several_files_layers_their_items",
+     .args = {"dump", "{F}", "{S}"},
+     .before = kConfig,
+     .out = "[server]\nhost = example.org\nport = 9090\n\n[log]\nlevel = info\n\n[cache]\nsize = 64\n\n",
+     .source = "# drop-in\n[server]\nport=9090\n[cache]\nsize=64\n"},
+    {.name = "dump_lines_show_origin",
+     .args = {"dump", "--show-origin", "--format", "lines", "{F}", "{S}"},
+     .before = kConfig,
+     .out = "{F}:5\t[server] host = example.org\n{S}:3\t[server] port = 9090\n{F}:10\t[log] level = info\n"
+            "{S}:5\t[cache] size = 64\n",
+     .source = "# drop-in\n[server]\nport=9090\n[cache]\nsize=64\n"},
+    {.name = "dump_json_show_origin",
+     .args = {"dump", "--show-origin", "--format", "json", "{F}"},
+     .before = "[a]\nx=1\n",
+     .out = "[\n  {\"name\": \"a\", \"line\": 1, \"items\": [\n    {\"tag\": \"x\", \"value\": \"1\", \"line\": 2, "
+            "\"quoted\": false, \"origin\": \"{F}:2\"}\n  ]}\n]\n"},
+    {.name = "dump_usage_show_origin_of_ini_text",
+     .args = {"dump", "--show-origin", "{F}"},
+     .before = kConfig,
+     .status = 2,
+     .err = "setwick-ini: --show-origin applies to --format lines and json\nTry 'setwick-ini dump --help'.\n"},
+    {.name = "get_default_for_a_missing_file",
+     .args = {"get", "--default", "8080", "{F}", "server", "port"},
+     .out = "8080\n"},
+    {.name = "get_from_a_missing_file",
+     .args = {"get", "{F}", "server", "port"},
+     .status = 3,
+     .err = "setwick-ini: {F}: Could Not Open File For Reading (no such file)\n"},
+    {.name = "get_all_of_a_repeated_tag",
+     .args = {"get", "--all", "{F}", "s", "k"},
+     .before = kRepeated,
+     .out = "1\n2\ntab\there\n"},
+    {.name = "get_all_raw",
+     .args = {"get", "--all", "--raw", "{F}", "S", "K"},
+     .before = kRepeated,
+     .out = "1\n2\ntab\\there\n"},
+    {.name = "get_all_finding_nothing", .args = {"get", "--all", "{F}", "s", "x"}, .before = kRepeated, .status = 1},
+    {.name = "get_first_of_a_repeated_tag", .args = {"get", "{F}", "s", "k"}, .before = kRepeated, .out = "1\n"},
+    {.name = "set_add_after_the_last",
+     .args = {"set", "--add", "{F}", "s", "k", "4"},
+     .before = kRepeated,
+     .after = Replaced(kRepeated, "k=2\n", "k=2\nk=4\n")},
+    {.name = "set_replaces_the_first_and_removes_the_others",
+     .args = {"set", "{F}", "s", "k", "4"},
+     .before = kRepeated,
+     // Only in the first section of the name, as get finds it.
+     .after = "[s]\nk=4\nj=0\n[S]\nK = \"tab\\there\"\n"},
+    {.name = "del_every_item_of_the_tag",
+     .args = {"del", "{F}", "s", "k"},
+     .before = kRepeated,
+     .after = "[s]\nj=0\n[S]\nK = \"tab\\there\"\n"},
+    {.name = "hash_lines_are_comments",
+     .args = {"dump", "--format", "lines", "{F}"},
+     .before = kConfig,
+     .out = "[server] host = example.org\n[server] port = 8080 ; default port\n[log] level = info\n"},
+    {.name = "comment_picks_one_marker",
+     .args = {"tags", "--comment", ";", "{F}", "server"},
+     .before = kConfig,
+     .out = "host\nport\n# workers\n"},
+    {.name = "dump_ini_ends_lines_as_the_file",
+     .args = {"dump", "{F}"},
+     .before = "[s]\r\nk=1\r\n",
+     .out = "[s]\r\nk = 1\r\n\r\n"},
+
     // del
     {.name = "del_item_with_its_comment",
      .args = {"del", "{F}", "General", "name"},
      .before = kSettings,
-     .after = Crlf("; Settings of the app\n\n[General]\ncount = 3\n\n[Panel]\ntop = 10\nflag = TRUE\n\n")},
+     .after = "; Settings of the app\n\n[General]\ncount=3\n[Panel]\ntop = 10\nflag = TRUE\n"},
     {.name = "del_every_section_of_the_name",
      .args = {"del", "{F}", "a"},
      .before = "[a]\nx = 1\n[b]\ny = 2\n[A]\nz = 3\n",
-     .after = Crlf("[b]\ny = 2\n\n")},
+     .after = "[b]\ny = 2\n"},
     {.name = "del_missing_item", .args = {"del", "{F}", "General", "nope"}, .before = kSettings, .status = 1},
     {.name = "del_missing_section", .args = {"del", "{F}", "Nope"}, .before = kSettings, .status = 1},
     {.name = "del_in_a_missing_file", .args = {"del", "{F}", "s", "k"}, .status = 1},
@@ -380,7 +616,7 @@ const Case kCases[] = {
      .args = {"del", "-", "s", "nope"},
      .input = "[s]\nk=1\n",
      .status = 1,
-     .out = Crlf("[s]\nk = 1\n\n")},
+     .out = "[s]\nk=1\n"},
 
     // sections, tags
     {.name = "sections_in_file_order",
@@ -400,7 +636,7 @@ const Case kCases[] = {
     {.name = "tags_of_a_missing_section", .args = {"tags", "{F}", "nope"}, .before = "[s]\nk = 1\n", .status = 1},
 
     // dump
-    {.name = "dump_ini", .args = {"dump", "{F}"}, .before = "[s]\nk=1\n;tail\n", .out = Crlf("[s]\nk = 1\n\n;tail\n")},
+    {.name = "dump_ini", .args = {"dump", "{F}"}, .before = "[s]\nk=1\n;tail\n", .out = "[s]\nk = 1\n\n;tail\n"},
     {.name = "dump_lines",
      .args = {"dump", "--format", "lines", "{F}"},
      .before = kSettings,
@@ -453,21 +689,21 @@ const Case kCases[] = {
     {.name = "merge_takes_the_sources_values",
      .args = {"merge", "{F}", "{S}"},
      .before = "[s]\n; about k\nk = 1\nj = 2\n[t]\nx = 1\n",
-     .after = Crlf("[s]\n; about k\nK = \"9\"\nj = 2\nn = \"new\"\n\n[t]\nx = 1\n\n[u]\ny = \"3\"\n\n"),
+     .after = "[s]\n; about k\nK = 9\nj = 2\nn = new\n[t]\nx = 1\n[u]\ny = 3\n",
      .source = "[S]\n; not copied\nK = 9\nn = new\n[u]\ny = 3\n[empty]\n"},
     {.name = "merge_into_a_missing_file",
      .args = {"merge", "--no-quotes", "{F}", "{S}"},
-     .after = Crlf("[u]\ny = 3\n\n"),
+     .after = Crlf("[u]\ny = 3\n"),
      .source = "[u]\ny = \"3\"\n"},
     {.name = "merge_sorted_into_a_missing_file",
      .args = {"merge", "--sorted", "{F}", "{S}"},
-     .after = Crlf("[a]\nx = \"1\"\n\n[b]\na = \"2\"\nz = \"1\"\n\n"),
+     .after = Crlf("[a]\nx = 1\n\n[b]\na = 2\nz = 1\n\n"),
      .source = "[b]\nz = 1\na = 2\n[a]\nx = 1\n"},
     {.name = "merge_from_a_pipe",
      .args = {"merge", "{F}", "-"},
      .before = "[s]\nk = 1\n",
      .input = "[s]\nk = 2\n",
-     .after = Crlf("[s]\nk = \"2\"\n\n")},
+     .after = "[s]\nk = 2\n"},
     {.name = "merge_from_a_missing_source",
      .args = {"merge", "{F}", "{S}"},
      .before = "[s]\nk = 1\n",
@@ -551,37 +787,42 @@ const Case kCases[] = {
      .status = 1,
      .out = "{F}:3: line is neither comment, header nor item\n"},
 
-    // text the library does not read is not lost without --force
-    {.name = "set_refuses_to_lose_lines",
+    // set, del and merge keep what the library does not read; fmt loses it only
+    // with --force
+    {.name = "set_keeps_lines_the_library_does_not_read",
      .args = {"set", "{F}", "s", "k", "2"},
+     .before = "[s]\npassword =\nk = 1\n",
+     .after = "[s]\npassword =\nk = 2\n"},
+    {.name = "fmt_refuses_to_lose_lines",
+     .args = {"fmt", "{F}"},
      .before = "[s]\npassword =\nk = 1\n",
      .status = 3,
      .err = "setwick-ini: {F}:2: item has no value; writing would lose it (nothing changed; see check)\n"},
-    {.name = "set_force_loses_lines",
-     .args = {"set", "--force", "{F}", "s", "k", "2"},
+    {.name = "fmt_force_loses_lines",
+     .args = {"fmt", "--force", "{F}"},
      .before = "[s]\npassword =\nk = 1\n",
-     .after = Crlf("[s]\nk = \"2\"\n\n")},
+     .after = Crlf("[s]\nk = 1\n\n")},
+    {.name = "set_takes_no_force",
+     .args = {"set", "--force", "{F}", "s", "k", "2"},
+     .status = 2,
+     .err = "setwick-ini: set takes no --force\nTry 'setwick-ini set --help'.\n"},
     {.name = "set_changing_nothing_needs_no_force",
      .args = {"set", "{F}", "s", "k", "1"},
      .before = "[s]\npassword =\nk = \"1\"\n"},
-    {.name = "del_refuses_to_lose_an_invalid_header",
+    {.name = "del_keeps_an_invalid_header",
      .args = {"del", "{F}", "a", "x"},
      .before = "[a]\nx = 1\n[b] ; note\ny = 2\n",
-     .status = 3,
-     .err = "setwick-ini: {F}:3: section header is not valid; writing would lose it (nothing changed; see check)\n"},
+     .after = "[a]\n[b] ; note\ny = 2\n"},
     {.name = "fmt_refuses_to_lose_a_long_line",
      .args = {"fmt", "-"},
      .input = "[s]\nk = " + std::string(1100, 'x') + "\n",
      .status = 3,
      .err =
          "setwick-ini: -:2: line longer than 1024 bytes is cut; writing would lose it (nothing changed; see check)\n"},
-    {.name = "merge_refuses_to_lose_a_comment_inside_a_value",
+    {.name = "merge_keeps_a_comment_inside_a_value",
      .args = {"merge", "{F}", "{S}"},
      .before = "[s]\nv Line0001 = a\n; lost\nv Line0002 = b\n",
-     .status = 3,
-     .err =
-         "setwick-ini: {F}:3: comment before a continuation piece is dropped; writing would lose it (nothing changed; "
-         "see check)\n",
+     .after = "[s]\nv Line0001 = a\n; lost\nv Line0002 = b\n\n[t]\nk = 1\n",
      .source = "[t]\nk = 1\n"},
     {.name = "check_comment_inside_a_value",
      .args = {"check", "{F}"},
@@ -747,6 +988,58 @@ TEST(Tool, CommandsThatChangeNothingLeaveTheFileAlone) {
     }
 }
 
+// Writers that each set their own tags of one file, many times and all at
+// once, lose nothing: the file's lock makes each wait for the one before,
+// also while the file does not exist yet and when it is being replaced.
+TEST(Tool, ConcurrentSetsLoseNothing) {
+    constexpr int kWriters = 4, kSets = 20;
+    ScratchDirectory scratch;
+    std::string file = scratch.At("f.ini");
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid > 0) {
+            writers.push_back(pid);
+            continue;
+        }
+        // The writer: one set after the other, each its own process.
+        int failures = 0;
+        for (int set = 0; set < kSets; ++set) {
+            std::string section = "w" + std::to_string(writer), tag = "t" + std::to_string(set);
+            pid_t child = fork();
+            if (child == 0) {
+                execl(SETWICK_INI_TOOL, "setwick-ini", "set", file.c_str(), section.c_str(), tag.c_str(),
+                      std::to_string(set).c_str(), static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            int status = 0;
+            failures +=
+                child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        }
+        _exit(failures == 0 ? 0 : 1);
+    }
+    for (pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's set failed";
+    }
+    // Every section once, holding every tag its writer set.
+    std::string text = Replaced(ReadWholeFile(file), "\r\n", "\n");
+    for (int writer = 0; writer < kWriters; ++writer) {
+        std::string header = "[w" + std::to_string(writer) + "]\n";
+        std::size_t at = text.find(header);
+        ASSERT_NE(at, std::string::npos) << header << text;
+        EXPECT_EQ(text.find(header, at + 1), std::string::npos) << header << text;
+        std::string section = text.substr(at, text.find("\n[", at + 1) - at);
+        for (int set = 0; set < kSets; ++set)
+            EXPECT_NE(section.find("\nt" + std::to_string(set) + " = " + std::to_string(set) + "\n"), std::string::npos)
+                << section;
+    }
+    // No lock file, no temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Path()), {}), 1);
+}
+
 // A change replaces the file with a new one that keeps its mode; through a
 // symbolic link, the file it names is replaced and the link stays.
 TEST(Tool, AChangeReplacesTheFileSafely) {
@@ -764,7 +1057,7 @@ TEST(Tool, AChangeReplacesTheFileSafely) {
     FileState after = StateOf(real);
     EXPECT_NE(after.inode, before.inode);
     EXPECT_EQ(after.mode, 0640u);
-    EXPECT_EQ(ReadWholeFile(real), Crlf("[s]\nk = \"2\"\n\n"));
+    EXPECT_EQ(ReadWholeFile(real), "[s]\nk = 2\n");
     // No temporary file is left beside it.
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(scratch.Path()))
@@ -956,7 +1249,7 @@ TEST(Tool, HelpAndVersion) {
     }
     Outcome operand = RunTool(scratch, {.args = {"set", "{F}", "s", "k", "--", "-h"}});
     EXPECT_EQ(operand.status, 0) << operand.err;
-    EXPECT_EQ(ReadWholeFile(scratch.At("f.ini")), "[s]\r\nk = \"-h\"\r\n\r\n");
+    EXPECT_EQ(ReadWholeFile(scratch.At("f.ini")), "[s]\r\nk = -h\r\n");
     Outcome version = RunTool(scratch, {.args = {"--version"}});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "setwick-ini (Setwick) " SETWICK_VERSION "\n");

@@ -28,26 +28,39 @@ struct CommandInfo {
 };
 
 const CommandInfo kCommands[] = {
-    {Command::kGet, "get", "FILE SECTION TAG", 3, 3, "print the value and a newline",
+    {Command::kGet, "get", "FILE... SECTION TAG", 3, -1, "print the value and a newline",
      "Prints the value of TAG in SECTION and a newline, its escapes (\\n, \\t, \\r,\n"
      "\\\", \\\\, \\xNN) decoded unless --raw is given.  Exit status 1 when the item is\n"
-     "missing (or blank, with --type) and no --default is given.\n"},
+     "missing (or blank, with --type) and no --default is given; --default also\n"
+     "answers for a file that does not exist.  Of several items of TAG, the first\n"
+     "is printed; --all prints every one, a line each, in file order.  Of several\n"
+     "FILEs, the last that holds the item decides, as drop-in folders are read\n"
+     "(app.ini, then app.d/*.ini); --all prints the items of every FILE in turn.\n"},
     {Command::kSet, "set", "FILE SECTION TAG VALUE", 3, 4, "put the value, making file and section",
-     "Puts VALUE under TAG in SECTION, escaping line breaks, tabs, quotes,\n"
-     "backslashes and other control characters unless --raw is given.  The file\n"
-     "and the section are made when missing; an item of that tag keeps its place\n"
-     "and the comment above it.  A value or name the library refuses ends with\n"
-     "exit status 2 and changes nothing.\n"},
+     "Puts VALUE under TAG in SECTION, changing only that item's line.  VALUE is\n"
+     "written as typed, without quotes, whenever it reads back so; otherwise\n"
+     "(empty, blanks or a quote at either end, backslashes, control characters)\n"
+     "between quotes, with line breaks, tabs, quotes, backslashes and control\n"
+     "characters escaped unless --raw is given.  A value that reads back as VALUE\n"
+     "already is left alone.  The file and the section are made when missing; an\n"
+     "item of that tag keeps its place and the comment above it, and further items\n"
+     "of the tag are removed; --add adds one more item of TAG after the last\n"
+     "instead.  A value or name the library refuses ends with exit status 2 and\n"
+     "changes nothing.\n"},
     {Command::kDel, "del", "FILE SECTION [TAG]", 2, 3, "remove an item, or a whole section",
      "Removes every item of TAG from SECTION or, without TAG, every section of\n"
-     "that name.  Exit status 1, and nothing changed, when there is none.\n"},
+     "that name, and only their lines.  Exit status 1 (or --unchanged-status),\n"
+     "and nothing changed, when there is none.\n"},
     {Command::kSections, "sections", "FILE", 1, 1, "section names, one a line, in file order",
      "Prints the name of every section, one a line, in file order.\n"},
     {Command::kTags, "tags", "FILE SECTION", 2, 2, "tags of a section, one a line",
      "Prints the tag of every item of SECTION, one a line, in file order.  Exit\n"
      "status 1 when there is no such section.\n"},
-    {Command::kDump, "dump", "FILE", 1, 1, "every item as ini, lines, sh or json",
-     "Prints every item, values decoded unless --raw is given:\n"
+    {Command::kDump, "dump", "FILE...", 1, -1, "every item as ini, lines, sh or json",
+     "Prints every item, values decoded unless --raw is given.  Of several FILEs,\n"
+     "each item of a later one overrides the item of that section and tag that\n"
+     "an earlier one holds, as drop-in folders are read (comments and sections\n"
+     "without items are then left out):\n"
      "  ini    the text in the library's layout (values as stored)\n"
      "  lines  \"[section] tag = value\", one item a line\n"
      "  sh     ini_section_tag='value' lines for eval: every byte outside\n"
@@ -57,13 +70,17 @@ const CommandInfo kCommands[] = {
      "         shell or the dynamic loader acts on (PATH, PROMPT_COMMAND,\n"
      "         LD_PRELOAD, BASH_ENV...) or a read-only one\n"
      "  json   an array of sections in file order, each with its name, line and\n"
-     "         items (tag, value, line, quoted); duplicates are kept\n"},
+     "         items (tag, value, line, quoted, and origin with --show-origin);\n"
+     "         duplicates are kept\n"},
     {Command::kMerge, "merge", "FILE SOURCE...", 2, -1, "copy the sections of each SOURCE into FILE",
      "Copies every section of each SOURCE, in turn, into FILE (made when\n"
-     "missing); tags present in both take SOURCE's value, and other items stay.\n"},
+     "missing); tags present in both take SOURCE's value, and other items and\n"
+     "lines stay.  Values are written as set writes them.\n"},
     {Command::kFmt, "fmt", "FILE", 1, 1, "rewrite FILE in the library's layout",
-     "Rewrites FILE in the library's layout: one item a line as \"tag = value\",\n"
-     "an empty line after each section, CR LF line ends.\n"},
+     "Rewrites the whole of FILE in the library's layout: one item a line as\n"
+     "\"tag = value\", an empty line after each section, CR LF line ends.  Lines\n"
+     "the library does not read would be lost: fmt refuses them (status 3,\n"
+     "see check) unless --force is given.\n"},
     {Command::kCheck, "check", "FILE", 1, 1, "report problems as FILE:LINE: message",
      "Reports what reading FILE loses or would surprise its author, one problem a\n"
      "line as FILE:LINE: message on standard output: duplicate sections and tags,\n"
@@ -133,6 +150,20 @@ int MaxLineNamed(const std::string &text) {
     return length;
 }
 
+// A status of its own for "nothing changed": never 2 or 3, which scripts
+// take for a refused command line and a failure.
+int StatusNamed(const std::string &text) {
+    int status = 0;
+    bool digits = !text.empty() && text.size() <= 3;
+    for (char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        status = status * 10 + (c - '0');
+    }
+    if (!digits || status == 2 || status == 3 || status > 125)
+        throw UsageError("--unchanged-status: '" + text + "' is not 0, 1 or a number from 4 to 125");
+    return status;
+}
+
 std::string TokenNamed(const char *option, const std::string &text) {
     if (text.empty() || text.size() > 7)
         throw UsageError(std::string(option) + ": '" + text + "' must be 1 to 7 bytes");
@@ -146,6 +177,13 @@ const OptionInfo kOptions[] = {
      [](Options &o, const std::string &v) { o.type = TypeNamed(v); }},
     {"default", "VALUE", Bit(Command::kGet), "print VALUE and succeed when the item is missing",
      [](Options &o, const std::string &v) { o.defaultValue = v; }},
+    {"all", nullptr, Bit(Command::kGet), "print the value of every item of TAG, in file order",
+     [](Options &o, const std::string &) { o.all = true; }},
+    {"show-origin", nullptr, Bit(Command::kGet) | Bit(Command::kDump),
+     "tell where each value came from: FILE:LINE (a key's name) and a tab before it",
+     [](Options &o, const std::string &) { o.showOrigin = true; }},
+    {"add", nullptr, Bit(Command::kSet), "add one more item of TAG after the last, keeping the others",
+     [](Options &o, const std::string &) { o.add = true; }},
     {"format", "FORMAT", Bit(Command::kDump), "ini (default), lines, sh or json",
      [](Options &o, const std::string &v) { o.format = FormatNamed(v); }},
     {"prefix", "P", Bit(Command::kDump), "sh: the variables' prefix, such as app_ (default ini_)",
@@ -157,12 +195,25 @@ const OptionInfo kOptions[] = {
     {"no-quotes", nullptr, Bit(Command::kSet) | Bit(Command::kMerge),
      "write the values this command puts without double quotes",
      [](Options &o, const std::string &) { o.noQuotes = true; }},
-    {"force", nullptr, kWriting, "write even if lines the library does not read are lost",
+    {"strip-remarks", nullptr, kValues | Bit(Command::kDump) | Bit(Command::kMerge),
+     "leave a value's trailing remark (a blank, then ; or #) out of it; set keeps the remark after the new value "
+     "(see Remarks)",
+     [](Options &o, const std::string &) { o.stripRemarks = true; }},
+    {"force", nullptr, Bit(Command::kFmt), "rewrite even if lines the library does not read are lost",
      [](Options &o, const std::string &) { o.force = true; }},
+    {"diff", nullptr, kWriting, "print the change as a unified diff (nothing when nothing changes)",
+     [](Options &o, const std::string &) { o.diff = true; }},
+    {"dry-run", nullptr, kWriting, "write nothing (with --diff: show what would change)",
+     [](Options &o, const std::string &) { o.dryRun = true; }},
+    {"unchanged-status", "N", kWriting, "exit with N (0, 1 or 4 to 125) when FILE is left as it was",
+     [](Options &o, const std::string &v) { o.unchangedStatus = StatusNamed(v); }},
     {"separator", "S", kAll, "token between tag and value (default =)",
      [](Options &o, const std::string &v) { o.tokens.separator = TokenNamed("--separator", v); }},
-    {"comment", "C", kAll, "marker that starts a comment line (default ;)",
-     [](Options &o, const std::string &v) { o.tokens.commentMarker = TokenNamed("--comment", v); }},
+    {"comment", "C", kAll, "the one marker that starts a comment line (default: ; and #, as files write them)",
+     [](Options &o, const std::string &v) {
+         o.tokens.commentMarker = TokenNamed("--comment", v);
+         o.tokens.secondCommentMarker.clear();
+     }},
     {"brackets", "XY", kAll, "the characters around a section name (default [])",
      [](Options &o, const std::string &v) {
          if (v.size() != 2)
@@ -186,16 +237,35 @@ const char kTypesHelp[] = "Types (--type):\n"
                           "                standard input, or from the file F given as VALUE @F\n"
                           "A value the type refuses: set ends with status 2; get ends with status 3.\n";
 
+const char kRemarksHelp[] = "Remarks (--strip-remarks): in 'port = 8080 ; default port' the value is\n"
+                            "'8080 ; default port' unless --strip-remarks is given, as the library reads\n"
+                            "it: taking values whole is the default because it never cuts a value that\n"
+                            "holds ' ;' or ' #' (a password, a pattern, a command line).  With the\n"
+                            "option the value is '8080' (typed reads then take it), a remark is looked\n"
+                            "for after a quoted value's closing quote only, and set writes the new value\n"
+                            "before the remark, quoting it when it would otherwise read back cut.\n";
+
 const char kKeyStoreHelp[] = "Key store (--registry ROOT\\KEY\\...): ROOT is one of classes (HKCR, 0),\n"
                              "user (HKCU, 1), machine (HKLM, 2) or users (HKU, 3), in any letter case; the\n"
                              "store is the file SETWICK_REGISTRY names, or\n"
                              "$XDG_DATA_HOME/setwick/registry.sqlite3.\n";
 
 const char kExitHelp[] = "FILE may be - for standard input; a changing command then writes the result\n"
-                         "to standard output.  A changing command leaves FILE untouched when it\n"
-                         "changes nothing, and otherwise replaces it safely, in the library's layout;\n"
-                         "it refuses (status 3) when that would lose lines the library does not read\n"
-                         "(see check), unless --force is given.\n"
+                         "to standard output (unless --diff or --dry-run is given).  set, del and\n"
+                         "merge edit FILE in place: every line they do not change stays byte for\n"
+                         "byte, line ends, comments and lines the library does not read included.\n"
+                         "fmt rewrites FILE in the library's layout and refuses (status 3) when that\n"
+                         "would lose lines the library does not read (see check), unless --force is\n"
+                         "given.  A changing command leaves FILE untouched when it changes nothing,\n"
+                         "and otherwise replaces it safely, holding an advisory lock on FILE so that\n"
+                         "two setwick-ini commands changing one file at once lose neither change.\n"
+                         "\n"
+                         "For scripts and configuration management: --diff prints the change as a\n"
+                         "unified diff, --dry-run writes nothing, and --unchanged-status N makes a\n"
+                         "command that leaves FILE as it was exit with N, so that status 0 means\n"
+                         "\"changed\":\n"
+                         "  setwick-ini set --unchanged-status 4 app.ini server port 9090\n"
+                         "  case $? in 0) echo changed;; 4) echo ok;; *) echo failed;; esac\n"
                          "\n"
                          "Exit status: 0 done; 1 get, del or tags found nothing, or check found\n"
                          "problems; 2 usage error (nothing changed); 3 a file, key-store or format\n"
@@ -244,6 +314,8 @@ std::string CommandHelp(const CommandInfo &info) {
     text += "  -h, --help       describe this command\n";
     if (kValues & Bit(info.command))
         text += std::string("\n") + kTypesHelp;
+    if ((kValues | Bit(Command::kDump) | Bit(Command::kMerge)) & Bit(info.command))
+        text += std::string("\n") + kRemarksHelp;
     if (Bit(info.command) & (kAll & ~(Bit(Command::kFmt) | Bit(Command::kCheck))))
         text += std::string("\n") + kKeyStoreHelp;
     return text;
@@ -268,6 +340,13 @@ void CheckCombination(const Options &options) {
         throw UsageError("set takes FILE SECTION TAG VALUE");
     if (options.maxLine && options.command == Command::kDump && options.format != DumpFormat::kIni)
         throw UsageError("--max-line applies to --format ini only");
+    if (options.all && (options.type != ValueType::kString || options.defaultValue))
+        throw UsageError("--all takes neither --type nor --default");
+    if (options.registry && (options.diff || options.dryRun))
+        throw UsageError("--diff and --dry-run apply to files");
+    if (options.showOrigin && (options.format == DumpFormat::kIni || options.format == DumpFormat::kSh) &&
+        options.command == Command::kDump)
+        throw UsageError("--show-origin applies to --format lines and json");
     if (options.shellPrefix && options.format != DumpFormat::kSh)
         throw UsageError("--prefix applies to --format sh only");
 }

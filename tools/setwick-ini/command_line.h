@@ -17,6 +17,8 @@ struct Tokens {
     char sectionEnd = ']';
     std::string separator = "=";
     std::string commentMarker = ";";
+    // Files write comments with either marker; --comment picks one alone.
+    std::string secondCommentMarker = "#";
 };
 
 struct Options {
@@ -30,7 +32,14 @@ struct Options {
     bool sorted = false;
     std::optional<int> maxLine; // the library's own maximum when not given
     bool noQuotes = false;
-    bool force = false; // write even when that loses text the library does not read
+    bool stripRemarks = false;          // a value's trailing remark is no part of it
+    bool force = false;                 // fmt: write even when that loses text the library does not read
+    bool diff = false;                  // changing commands: print the change as a unified diff
+    bool dryRun = false;                // changing commands: write nothing
+    std::optional<int> unchangedStatus; // changing commands: the status when nothing changed
+    bool all = false;                   // get: every item of the tag
+    bool showOrigin = false;            // get, dump: where each value came from
+    bool add = false;                   // set: one more item of the tag
     Tokens tokens;
     bool registry = false; // FILE names a key of the key store
 };

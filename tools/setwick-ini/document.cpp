@@ -1,11 +1,12 @@
 #include "document.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "failure.h"
@@ -27,32 +28,16 @@ void TakeStandardInput() {
 // The whole file into `bytes`: 0, kMissing when there is no such file, or
 // the code the library gives for a file it cannot open or read.
 int ReadFile(const std::string &path, std::string *bytes) {
-    int fd = 0;
-    if (path == "-") {
+    bool standardInput = path == "-";
+    if (standardInput)
         TakeStandardInput();
-    } else {
-        fd = OpenToRead(path.c_str());
-        if (fd < 0)
-            return errno == ENOENT ? kMissing : IniError_FileNotOpenedForReading;
+    switch (ReadWholeFile(standardInput ? nullptr : path.c_str(), bytes)) {
+    case ReadOutcome::kRead: return 0;
+    case ReadOutcome::kMissing: return kMissing;
+    case ReadOutcome::kNotOpened: return IniError_FileNotOpenedForReading;
+    case ReadOutcome::kReadFailed: break;
     }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes->reserve(static_cast<std::size_t>(info.st_size));
-    int result = 0;
-    char block[65536];
-    for (;;) {
-        ssize_t count = read(fd, block, sizeof block);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            result = IniError_ErrorReadingFromFile;
-        if (count <= 0)
-            break;
-        bytes->append(block, static_cast<std::size_t>(count));
-    }
-    if (fd != 0)
-        close(fd);
-    return result;
+    return IniError_ErrorReadingFromFile;
 }
 
 int RootNamed(const std::string &word) {
@@ -69,14 +54,39 @@ int RootNamed(const std::string &word) {
     throw UsageError("--registry: unknown root '" + word + "' (classes, user, machine or users)");
 }
 
-int AppendLine(void *text, const char *line) {
+struct TextBeingWritten {
+    std::string text;
+    std::string_view lineEnd;
+};
+
+int AppendLine(void *written, const char *line) {
     // No exception may pass through the library's frames.
     try {
-        static_cast<std::string *>(text)->append(line).append("\r\n");
+        auto being = static_cast<TextBeingWritten *>(written);
+        being->text.append(line).append(being->lineEnd);
         return 0;
     } catch (const std::bad_alloc &) {
         return IniError_OutOfMemory;
     }
+}
+
+// The kept text as a write to its file gives it, byte for byte.
+std::string KeptText(IniFile ini) {
+    char *text;
+    long size;
+    if (int result = Ini_WriteToMemory(ini, &text, &size); result == IniError_InvalidName)
+        throw LibraryError(UnwritableName(ini).value_or("text"), result);
+    else if (result < 0)
+        throw std::bad_alloc();
+    std::unique_ptr<char, decltype(&std::free)> owned(text, std::free);
+    return std::string(text, static_cast<std::size_t>(size));
+}
+
+// The length of a text the library is to read.
+long SizeOf(const std::string &bytes) {
+    if (bytes.size() > static_cast<std::size_t>(LONG_MAX))
+        throw std::bad_alloc();
+    return static_cast<long>(bytes.size());
 }
 
 // A code met at a place; a file's message says the system's reason too.
@@ -87,16 +97,20 @@ Failure ErrorAt(const Place &place, int code) {
 } // namespace
 
 IniPtr NewObject(const Options &options) {
-    IniPtr ini(Ini_New(0));
-    if (!ini)
-        throw std::bad_alloc();
+    IniPtr ini;
     const Tokens &tokens = options.tokens;
     Ini_SetTokens(ini.get(), tokens.sectionStart, tokens.sectionEnd, tokens.separator.c_str(),
                   tokens.commentMarker.c_str());
+    Ini_SetSecondCommentMarker(ini.get(), tokens.secondCommentMarker.c_str());
     if (options.maxLine)
         Ini_SetMaxValueLineLength(ini.get(), *options.maxLine);
     Ini_SetAddQuotesToStrings(ini.get(), options.noQuotes ? 0 : 1);
+    Ini_SetTrailingRemarks(ini.get(), options.stripRemarks ? 1 : 0);
     return ini;
+}
+
+std::string OriginOf(const Place &place, int line) {
+    return place.kind == Place::kKeyStore ? place.name : place.name + ":" + std::to_string(line);
 }
 
 Place PlaceOf(const std::string &operand, bool keyStore, bool forWriting) {
@@ -143,15 +157,50 @@ Document Load(const Place &place, const Options &options, IfMissing ifMissing) {
     return document;
 }
 
-std::string TextOf(IniFile ini) {
-    std::string text;
+Document LoadKeepingLayout(const Place &place, const Options &options, bool fileExists) {
+    if (place.kind == Place::kKeyStore)
+        return Load(place, options, IfMissing::kReadAsEmpty);
+    Document document{place, NewObject(options), fileExists, {}, true};
+    if (Ini_SetKeepLayout(document.ini.get(), 1) < 0)
+        throw std::bad_alloc();
+    // A new file starts as an empty text kept: it is then laid out as the
+    // files the tool edits.
+    if (fileExists) {
+        int result = ReadFile(place.kind == Place::kFile ? place.name : "-", &document.bytes);
+        if (result == 0)
+            result = Ini_ReadFromMemory(document.ini.get(), document.bytes.data(), SizeOf(document.bytes));
+        else if (result == kMissing)
+            result = IniError_FileNotOpenedForReading;
+        if (result < 0)
+            throw ErrorAt(place, result);
+    } else if (Ini_ReadFromMemory(document.ini.get(), nullptr, 0) < 0) {
+        throw std::bad_alloc();
+    }
+    if (options.sorted)
+        Ini_Sort(document.ini.get());
+    return document;
+}
+
+std::string TextOf(IniFile ini, std::string_view lineEnd) {
+    TextBeingWritten written{{}, lineEnd};
     // Besides a name no text holds, only the line function can fail, when
     // the text outgrows memory.
-    if (int result = Ini_WriteGeneric(ini, AppendLine, &text); result == IniError_InvalidName)
+    if (int result = Ini_WriteGeneric(ini, AppendLine, &written); result == IniError_InvalidName)
         throw LibraryError(UnwritableName(ini).value_or("text"), result);
     else if (result < 0)
         throw std::bad_alloc();
-    return text;
+    return std::move(written.text);
+}
+
+std::string_view LineEndOf(std::string_view text) {
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos || text[end] == '\n')
+        return "\n";
+    return end + 1 < text.size() && text[end + 1] == '\n' ? "\r\n" : "\r";
+}
+
+std::string WrittenText(const Document &document) {
+    return document.keptLayout ? KeptText(document.ini.get()) : TextOf(document.ini.get());
 }
 
 std::optional<std::string> UnwritableName(IniFile ini) {
@@ -164,10 +213,11 @@ std::optional<std::string> UnwritableName(IniFile ini) {
 }
 
 std::optional<std::string> ChangedText(const Document &document, const std::string *before) {
-    std::string text = TextOf(document.ini.get());
-    Place::Kind kind = document.place.kind;
-    if (kind != Place::kStandardStreams &&
-        ((before && *before == text) || (kind == Place::kFile && document.existed && document.bytes == text)))
+    std::string text = WrittenText(document);
+    bool unchanged = document.keptLayout ? text == document.bytes
+                                         : (before && *before == text) || (document.place.kind == Place::kFile &&
+                                                                           document.existed && document.bytes == text);
+    if (unchanged)
         return std::nullopt;
     return text;
 }

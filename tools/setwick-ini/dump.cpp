@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "document.h"
@@ -45,11 +46,90 @@ template <typename SectionVisit, typename ItemVisit> void Walk(IniFile ini, Sect
     }
 }
 
-void DumpLines(IniFile ini, bool raw) {
+// Where the items of a dump came from: one document's items carry their own
+// lines; the items of several documents layered into one are looked up by
+// section and tag in a table of their origins.
+class Origins {
+  public:
+    // The items of one document read from the place.
+    explicit Origins(const Place &place)
+        : place_(&place), table_(IniPtr::adopt(nullptr)), sectionLines_(IniPtr::adopt(nullptr)) {}
+    // Items layered from several documents: Add each as it is taken.
+    Origins() = default;
+
+    void Add(const char *section, int sectionLine, const char *tag, const Place &place, int line) {
+        std::string origin = std::to_string(line) + " " + OriginOf(place, line);
+        const char *known;
+        // A section is where it first appeared; the table's names compare
+        // as section names do.
+        if ((Ini_GetPointerToRawString(sectionLines_.get(), "sections", section, &known) != 1 &&
+             Ini_PutRawString(sectionLines_.get(), "sections", section, std::to_string(sectionLine).c_str()) < 0) ||
+            Ini_PutRawString(table_.get(), section, tag, origin.c_str()) < 0)
+            throw std::bad_alloc();
+    }
+    // The section's line in the text it first came from.
+    int SectionLineOf(const char *section, int line) const {
+        const char *known = nullptr;
+        if (place_ || Ini_GetPointerToRawString(sectionLines_.get(), "sections", section, &known) != 1)
+            return line;
+        return std::atoi(known);
+    }
+    // The item's line in the text it came from, and its origin as
+    // --show-origin tells it.
+    int LineOf(const char *section, const Item &item) const {
+        return place_ ? item.line : std::atoi(Stored(section, item).c_str());
+    }
+    std::string Of(const char *section, const Item &item) const {
+        if (place_)
+            return OriginOf(*place_, item.line);
+        std::string stored = Stored(section, item);
+        return stored.substr(stored.find(' ') + 1);
+    }
+
+  private:
+    std::string Stored(const char *section, const Item &item) const {
+        const char *stored = nullptr;
+        Ini_GetPointerToRawString(table_.get(), section, item.tag, &stored);
+        return stored ? stored : "0 ";
+    }
+
+    const Place *place_ = nullptr;
+    IniPtr table_;        // under each section and tag: "LINE ORIGIN"
+    IniPtr sectionLines_; // the line of each section, by name, in one section
+};
+
+// The items of every document, each later one's overriding the item of that
+// section and tag an earlier one holds, in the order they first appear; of
+// a document's repeated tags, the item a get finds.
+IniPtr Layered(const std::vector<Document> &documents, const Options &options, Origins &origins) {
+    IniPtr layered = NewObject(options);
+    Ini_SetDuplicateChecking(layered.get(), 1);
+    for (const Document &document : documents) {
+        IniFile ini = document.ini.get();
+        int sectionLine = 0;
+        Walk(
+            ini, [&](const char *, int line, int) { sectionLine = line; },
+            [&](const char *section, const Item &item, int) {
+                const char *found = nullptr;
+                if (Ini_GetPointerToRawString(ini, section, item.tag, &found) != 1 || found != item.stored)
+                    return;
+                Ini_SetAddQuotesToStrings(layered.get(), item.quoted);
+                if (Ini_PutRawString(layered.get(), section, item.tag, item.stored) < 0)
+                    throw std::bad_alloc();
+                origins.Add(section, sectionLine, item.tag, document.place, item.line);
+            });
+    }
+    if (options.sorted)
+        Ini_Sort(layered.get());
+    return layered;
+}
+
+void DumpLines(IniFile ini, bool raw, const Origins *shown) {
     Walk(
         ini, [](const char *, int, int) {},
-        [raw](const char *section, const Item &item, int) {
-            WriteOut(std::string("[") + section + "] " + item.tag + " = " + Printed(item.stored, raw) + "\n");
+        [raw, shown](const char *section, const Item &item, int) {
+            WriteOut((shown ? shown->Of(section, item) + "\t" : std::string()) + "[" + section + "] " + item.tag +
+                     " = " + Printed(item.stored, raw) + "\n");
         });
 }
 
@@ -115,7 +195,7 @@ std::string JsonString(LocalText &local, const std::string &text) {
 //       {"tag": "x", "value": "1", "line": 2, "quoted": false}
 //     ]}
 //   ]
-void DumpJson(IniFile ini, bool raw) {
+void DumpJson(IniFile ini, bool raw, const Origins &origins, bool showOrigin) {
     LocalText local;
     std::string json = "[";
     int sections = 0;
@@ -128,12 +208,14 @@ void DumpJson(IniFile ini, bool raw) {
         [&](const char *name, int line, int) {
             closeSection();
             json += std::string(sections++ > 0 ? "," : "") + "\n  {\"name\": " + JsonString(local, name) +
-                    ", \"line\": " + std::to_string(line) + ", \"items\": [";
+                    ", \"line\": " + std::to_string(origins.SectionLineOf(name, line)) + ", \"items\": [";
         },
-        [&](const char *, const Item &item, int position) {
+        [&](const char *section, const Item &item, int position) {
             json += std::string(position > 1 ? "," : "") + "\n    {\"tag\": " + JsonString(local, item.tag) +
                     ", \"value\": " + JsonString(local, Printed(item.stored, raw)) +
-                    ", \"line\": " + std::to_string(item.line) + ", \"quoted\": " + (item.quoted ? "true" : "false") +
+                    ", \"line\": " + std::to_string(origins.LineOf(section, item)) +
+                    ", \"quoted\": " + (item.quoted ? "true" : "false") +
+                    (showOrigin ? ", \"origin\": " + JsonString(local, origins.Of(section, item)) : std::string()) +
                     "}";
         });
     closeSection();
@@ -144,13 +226,18 @@ void DumpJson(IniFile ini, bool raw) {
 } // namespace
 
 int Dump(const Options &options) {
-    Document document = Load(PlaceOf(options.operands[0], options.registry, false), options, IfMissing::kFail);
-    IniFile ini = document.ini.get();
+    std::vector<Document> documents;
+    for (const std::string &file : options.operands)
+        documents.push_back(Load(PlaceOf(file, options.registry, false), options, IfMissing::kFail));
+    bool layering = documents.size() > 1;
+    Origins origins = layering ? Origins() : Origins(documents[0].place);
+    IniPtr layered = layering ? Layered(documents, options, origins) : IniPtr::adopt(nullptr);
+    IniFile ini = layering ? layered.get() : documents[0].ini.get();
     switch (options.format) {
-    case DumpFormat::kIni: WriteOut(TextOf(ini)); break;
-    case DumpFormat::kLines: DumpLines(ini, options.raw); break;
+    case DumpFormat::kIni: WriteOut(TextOf(ini, LineEndOf(documents[0].bytes))); break;
+    case DumpFormat::kLines: DumpLines(ini, options.raw, options.showOrigin ? &origins : nullptr); break;
     case DumpFormat::kSh: DumpShell(ini, options.raw, options.shellPrefix.value_or("ini_")); break;
-    case DumpFormat::kJson: DumpJson(ini, options.raw); break;
+    case DumpFormat::kJson: DumpJson(ini, options.raw, origins, options.showOrigin); break;
     }
     return kExitDone;
 }

@@ -55,5 +55,10 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
         Say({kExitFailure, Ini_GetErrorString(IniError_OutOfMemory)});
         return kExitFailure;
+    } catch (const setwick::error &) {
+        // The C++ face's one failure here: no memory for a new object.
+        std::fflush(stdout);
+        Say({kExitFailure, Ini_GetErrorString(IniError_OutOfMemory)});
+        return kExitFailure;
     }
 }

@@ -9,10 +9,13 @@
 // read at a Ctrl-Z.
 void UseBinaryStandardStreams();
 
-// A file opened for reading, as a descriptor of the C runtime (binary on
-// Windows, not inherited by child processes on POSIX); -1 with errno set on
-// failure.
-int OpenToRead(const char *path);
+enum class ReadOutcome { kRead, kMissing, kNotOpened, kReadFailed };
+
+// Appends every byte of the file at path, or of standard input for a null
+// path, to bytes, as they are (binary on Windows; the file not inherited by
+// child processes on POSIX).  kMissing: no such file.  Throws
+// std::bad_alloc when the bytes outgrow memory.
+ReadOutcome ReadWholeFile(const char *path, std::string *bytes);
 
 // The character set of text when INI_CODEPAGE does not name one: the
 // locale's (LC_CTYPE) on POSIX, "CP" and the ANSI code page on Windows.

@@ -8,6 +8,7 @@
 
 #include "document.h"
 #include "failure.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ struct FreeDeleter {
 // a negative code.
 template <typename T>
 int ReadTyped(const std::string &text, int (*get)(IniFile, const char *, const char *, T *), T *value) {
-    IniPtr scratch(Ini_New(0));
-    if (!scratch)
-        throw std::bad_alloc();
+    IniPtr scratch;
     if (int result = Ini_PutRawString(scratch.get(), "v", "v", text.c_str()); result < 0)
         return result;
     return get(scratch.get(), "v", "v", value);
@@ -100,7 +99,85 @@ int ReadValue(const std::string &text, PreparedValue *value) {
     return 1;
 }
 
+// Whether a string written as it is would read back otherwise: empty, blanks
+// or a double quote at either end; unless raw, backslashes (read as escapes)
+// and control bytes too.
+bool NeedsQuotes(const std::string &text, bool raw) {
+    if (text.empty() || IsSpace(text.front()) || IsSpace(text.back()) || text.front() == '"' || text.back() == '"')
+        return true;
+    for (unsigned char c : text)
+        if (!raw && (c == '\\' || c < 0x20 || c == 0x7F))
+            return true;
+    return false;
+}
+
+// Whether the text, put as it is and written without quotes, reads back as
+// itself through the get the options ask for (a trailing remark cut off it,
+// a piece split at a blank, a line break...): the library decides, writing
+// and reading a scratch object made as the command's.
+bool ReadsBackUnquoted(const Options &options, const std::string &text, bool raw) {
+    IniPtr scratch = NewObject(options);
+    Ini_SetAddQuotesToStrings(scratch.get(), 0);
+    if (Ini_PutRawString(scratch.get(), "value", "value", text.c_str()) < 0)
+        throw std::bad_alloc();
+    char *written;
+    long size;
+    if (int result = Ini_WriteToMemory(scratch.get(), &written, &size); result == IniError_InvalidName)
+        return false;
+    else if (result < 0)
+        throw std::bad_alloc();
+    std::unique_ptr<char, FreeDeleter> owned(written);
+    IniPtr back = NewObject(options);
+    if (Ini_ReadFromMemory(back.get(), written, size) < 0)
+        throw std::bad_alloc();
+    Options asString = options;
+    asString.type = ValueType::kString;
+    asString.raw = raw;
+    std::string held;
+    return GetValue(back.get(), "value", "value", asString, &held) == 1 && held == text;
+}
+
+bool WrittenQuoted(const Options &options, const std::string &text, bool raw) {
+    return NeedsQuotes(text, raw) || !ReadsBackUnquoted(options, text, raw);
+}
+
+// A string put: as typed and without quotes whenever it reads back so;
+// otherwise quoted (unless --no-quotes) and, unless raw, escaped.
+int PutString(IniFile ini, const char *section, const char *tag, const PreparedValue &value) {
+    int addQuotes = Ini_SetAddQuotesToStrings(ini, 0);
+    Ini_SetAddQuotesToStrings(ini, addQuotes && value.quoted);
+    int result = value.quoted && !value.raw ? Ini_PutString(ini, section, tag, value.text.c_str())
+                                            : Ini_PutRawString(ini, section, tag, value.text.c_str());
+    Ini_SetAddQuotesToStrings(ini, addQuotes);
+    return result;
+}
+
 } // namespace
+
+bool HoldsValue(IniFile ini, const char *section, const char *tag, const Options &options, const PreparedValue &value) {
+    std::string held;
+    if (GetValue(ini, section, tag, options, &held) != 1)
+        return false;
+    switch (value.type) {
+    case ValueType::kString:
+    case ValueType::kData: return held == value.text;
+    case ValueType::kInt:
+    case ValueType::kInt64: return held == std::to_string(value.integer);
+    case ValueType::kUInt:
+    case ValueType::kUInt64: return held == std::to_string(value.unsignedInteger);
+    case ValueType::kDouble: return held == Shortest(value.real);
+    case ValueType::kBool: return held == (value.integer ? "1" : "0");
+    }
+    return false;
+}
+
+int PutStoredText(IniFile ini, const char *section, const char *tag, const char *stored, const Options &options) {
+    PreparedValue value;
+    value.raw = true;
+    value.text = stored;
+    value.quoted = WrittenQuoted(options, value.text, true);
+    return PutString(ini, section, tag, value);
+}
 
 PreparedValue PrepareValue(const Options &options, std::string text) {
     PreparedValue value;
@@ -113,14 +190,14 @@ PreparedValue PrepareValue(const Options &options, std::string text) {
         throw std::bad_alloc();
     if (result < 0)
         throw UsageError("value '" + text + "': " + Ini_GetErrorString(result));
+    if (value.type == ValueType::kString)
+        value.quoted = WrittenQuoted(options, value.text, value.raw);
     return value;
 }
 
 int PutValue(IniFile ini, const char *section, const char *tag, const PreparedValue &value) {
     switch (value.type) {
-    case ValueType::kString:
-        return value.raw ? Ini_PutRawString(ini, section, tag, value.text.c_str())
-                         : Ini_PutString(ini, section, tag, value.text.c_str());
+    case ValueType::kString: return PutString(ini, section, tag, value);
     case ValueType::kInt: return Ini_PutInt(ini, section, tag, static_cast<int>(value.integer));
     case ValueType::kUInt: return Ini_PutUInt(ini, section, tag, static_cast<unsigned>(value.unsignedInteger));
     case ValueType::kInt64: return Ini_PutInt64(ini, section, tag, value.integer);

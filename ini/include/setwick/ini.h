@@ -121,31 +121,31 @@ enum IniLineKind {
 /* What became of a line.  Taken and Joined lines are held by the object;
    the others are dropped, for the reason named. */
 enum IniLineOutcome {
-    IniLineOutcome_Taken = 0,         /* a section, an item, or comment text
-                                         held for the record after it or as
-                                         the head or tail comment */
-    IniLineOutcome_Joined = 1,        /* a piece whose value the join at the
-                                         end of the read appends to that of
-                                         the run's first piece (runLine) */
-    IniLineOutcome_Blank = 2,         /* other: white space only */
-    IniLineOutcome_Unrecognised = 3,  /* other: neither comment, header nor
-                                         item (no separator) */
-    IniLineOutcome_InvalidHeader = 4, /* other: opens a header, but no end
-                                         character closes it, text follows
-                                         the last one, or the name is blank */
-    IniLineOutcome_EmptyTag = 5,      /* other: nothing before the
-                                         separator */
-    IniLineOutcome_EmptyValue = 6,    /* other: nothing after it */
-    IniLineOutcome_BeforeSection = 7, /* item, or the comment before it, with
-                                         no section read yet */
-    IniLineOutcome_Filtered = 8,      /* header the section filter refused, an
-                                         item of that section, or a comment
-                                         before them */
+    IniLineOutcome_Taken = 0,          /* a section, an item, or comment text
+                                          held for the record after it or as
+                                          the head or tail comment */
+    IniLineOutcome_Joined = 1,         /* a piece whose value the join at the
+                                          end of the read appends to that of
+                                          the run's first piece (runLine) */
+    IniLineOutcome_Blank = 2,          /* other: white space only */
+    IniLineOutcome_Unrecognised = 3,   /* other: neither comment, header nor
+                                          item (no separator) */
+    IniLineOutcome_InvalidHeader = 4,  /* other: opens a header, but no end
+                                          character closes it, text follows
+                                          the last one, or the name is blank */
+    IniLineOutcome_EmptyTag = 5,       /* other: nothing before the
+                                          separator */
+    IniLineOutcome_EmptyValue = 6,     /* other: nothing after it */
+    IniLineOutcome_BeforeSection = 7,  /* item, or the comment before it, with
+                                          no section read yet */
+    IniLineOutcome_Filtered = 8,       /* header the section filter refused, an
+                                          item of that section, or a comment
+                                          before them */
     IniLineOutcome_CommentOfPiece = 9, /* comment before a joined piece: the
                                           long value keeps the first piece's
                                           comment only */
-    IniLineOutcome_CommentAtEnd = 10  /* comment at the end of the text, the
-                                         object holding a tail comment */
+    IniLineOutcome_CommentAtEnd = 10   /* comment at the end of the text, the
+                                          object holding a tail comment */
 };
 
 /* Flags: what a read altered of a line it took or dropped. */
@@ -310,6 +310,15 @@ int Ini_NthItem(IniFile ini, int sectionPosition, int itemPosition, const char *
    text then refuses the object (no line holds a line break).  0. */
 int Ini_SetTokens(IniFile ini, int sectionStart, int sectionEnd, const char *separator, const char *commentMarker);
 
+/* Sets a second text that starts a comment line, besides the comment marker
+   of Ini_SetTokens, for files that use two, such as ";" and "#": reading
+   takes a line that starts with either, after white space, as a comment
+   (kept, and written, with its own marker), and a write refuses a name
+   whose line would read as one.  A null or empty text removes it (the
+   default: one marker).  Copied and cut as Ini_SetTokens cuts its texts.
+   0. */
+int Ini_SetSecondCommentMarker(IniFile ini, const char *marker);
+
 /* Installs the filter that reading text (not the key store) consults for each
    section header; a null filter removes it.  callbackData is handed to the
    filter unchanged.  0. */
@@ -340,6 +349,18 @@ int Ini_SetDuplicateChecking(IniFile ini, int check);
    double quotes (the default).  Typed puts never do.  The previous setting,
    0 or 1. */
 int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes);
+
+/* separate nonzero: in an item line's value, a blank (space or tab)
+   followed by the comment marker or the second comment marker starts a
+   trailing remark, as in "port = 8080 ; default port", and reading stores
+   the value without it and the blanks before it ("8080"); in a value that
+   opens with a double quote, only after the quote that closes it (a quote
+   escaped by a backslash does not).  An object keeping its layout writes a
+   changed item's remark back after its new value when the value fits on
+   its one line.  0: the remark is part of the value (the default), so no
+   value is ever cut.  Reading applies the setting in force; nothing stored
+   changes.  The previous setting, 0 or 1. */
+int Ini_SetTrailingRemarks(IniFile ini, int separate);
 
 /* The longest value, in bytes, written on one line (80 by default); a longer
    one is written as pieces tagged "tag Line0001", "tag Line0002"... that
@@ -574,6 +595,13 @@ int Ini_ReadGeneric(IniFile ini, IniLineReader reader, void *callbackData);
    IniError_ErrorReadingFromFile on a read error. */
 int Ini_ReadFromFile(IniFile ini, const char *path);
 
+/* As Ini_ReadFromFile, from the size bytes at text (any bytes, NUL
+   included; text may be null when size is 0), which the object copies what
+   it keeps of: an object keeping its layout keeps them exactly, as it keeps
+   a file's.  IniError_NullArgument for a null object, a negative size or a
+   null text of a positive size, the object unchanged. */
+int Ini_ReadFromMemory(IniFile ini, const char *text, long size);
+
 /* Writes the object line by line to writer: the head comment and an empty
    line, each section's comment, header and items (comment, then "tag =
    value", quoted values between double quotes, long ones in numbered
@@ -607,6 +635,17 @@ int Ini_FindUnwritableName(IniFile ini, const char **section, const char **tag);
    IniError_DiskFull; IniError_OutOfMemory; IniError_FileIOError; the
    rename's IniError_RenameFailed, IniError_NotFound and others. */
 int Ini_WriteToFile(IniFile ini, const char *path);
+
+/* The object's text exactly as Ini_WriteToFile would write it to a file
+   (each line ended by CR LF, or an object's kept layout with its own line
+   ends), in a block allocated with malloc for the caller to free: *text the
+   bytes and a NUL after them, *size their number, the NUL not counted (size
+   may be null; a kept text may hold NUL bytes of its own).  *text and *size
+   are null and 0 first.  The object is not changed.  0;
+   IniError_NullArgument for a null object or text address; IniError_InvalidName
+   as Ini_WriteToFile; IniError_OutOfMemory, also for a text longer than a
+   long can count. */
+int Ini_WriteToMemory(IniFile ini, char **text, long *size);
 
 /* Adds to the object, as Ini_PutRawString does, the string values of each
    direct subkey of the key at subkeyPath (backslash-separated, below root

@@ -611,21 +611,6 @@ struct stream_source {
     }
 };
 
-// Bytes of a text in memory.
-struct text_source {
-    std::string_view rest;
-
-    static int read(void *self, int maxBytes, int *delivered, char *buffer) noexcept {
-        auto source = static_cast<text_source *>(self);
-        std::size_t count = std::min(source->rest.size(), static_cast<std::size_t>(maxBytes));
-        if (count != 0)
-            std::memcpy(buffer, source->rest.data(), count);
-        source->rest.remove_prefix(count);
-        *delivered = static_cast<int>(count);
-        return 0;
-    }
-};
-
 // Lines written end with CR LF, as in the files the library writes.
 struct stream_sink {
     std::ostream &out;
@@ -642,17 +627,15 @@ struct stream_sink {
     }
 };
 
-struct text_sink {
-    std::string text;
-
-    static int write(void *self, const char *line) noexcept {
-        auto sink = static_cast<text_sink *>(self);
-        return guarded([&] {
-            sink->text.append(line).append("\r\n");
-            return 0;
-        });
-    }
-};
+// The text of a block the library handed out, into `text`; the block is
+// freed either way.  0, or IniError_OutOfMemory when the copy cannot be made.
+inline int take_text(char *block, long size, std::string &text) noexcept {
+    std::unique_ptr<char, void (*)(void *)> owned(block, std::free);
+    return guarded([&] {
+        text.assign(block, static_cast<std::size_t>(size));
+        return 0;
+    });
+}
 
 // The caller's section filter, kept at a fixed address for the C object.
 struct section_filter {
@@ -859,7 +842,9 @@ class IniFile {
     // ---- Reading and writing text.  Reading adds to what the object holds.
     // Every form reads the same text the same way, with lines ended by LF,
     // CR LF, CR or LF CR and cut after 1024 characters, and writes it with
-    // lines ended by CR LF.
+    // lines ended by CR LF.  An object keeping its layout (Ini_SetKeepLayout)
+    // keeps the bytes of read_file and read_string exactly, and gives them
+    // back through write_file and write_string.
 
     void read_file(const std::filesystem::path &path) {
         detail::held_exception failure;
@@ -912,17 +897,16 @@ class IniFile {
         detail::held_exception failure;
         ec = detail::code_of(write_stream_code(out, failure));
     }
-    // The text write_file would put in a file.
+    // The text write_file would put in a file, byte for byte.
     [[nodiscard]] std::string write_string() const {
-        detail::text_sink sink;
-        detail::checked(write_string_code(sink), "setwick::IniFile::write_string");
-        return std::move(sink.text);
+        std::string text;
+        detail::checked(write_string_code(text), "setwick::IniFile::write_string");
+        return text;
     }
     [[nodiscard]] std::string write_string(std::error_code &ec) const noexcept {
-        detail::text_sink sink;
-        int result = write_string_code(sink);
-        ec = detail::code_of(result);
-        return result < 0 ? std::string() : std::move(sink.text);
+        std::string text;
+        ec = detail::code_of(write_string_code(text));
+        return text;
     }
 
     // The key store: one subkey of the target key per section, one string
@@ -1251,8 +1235,9 @@ class IniFile {
         return read_lines(detail::stream_source::read, &source, failure);
     }
     int read_string_code(std::string_view text, detail::held_exception &failure) noexcept {
-        detail::text_source source{text};
-        return read_lines(detail::text_source::read, &source, failure);
+        if (text.size() > static_cast<std::size_t>(std::numeric_limits<long>::max()))
+            return IniError_OutOfMemory;
+        return finish_read(Ini_ReadFromMemory(handle_, text.data(), static_cast<long>(text.size())), failure);
     }
 
     int write_stream_code(std::ostream &out, detail::held_exception &failure) const noexcept {
@@ -1266,8 +1251,11 @@ class IniFile {
             return result;
         return failure.run([&] { return out.flush() ? 0 : IniError_FileIOError; }, IniError_FileIOError);
     }
-    int write_string_code(detail::text_sink &sink) const noexcept {
-        return handle_ ? Ini_WriteGeneric(handle_, detail::text_sink::write, &sink) : IniError_NullArgument;
+    int write_string_code(std::string &text) const noexcept {
+        char *block;
+        long size;
+        int result = Ini_WriteToMemory(handle_, &block, &size);
+        return result < 0 ? result : detail::take_text(block, size, text);
     }
 
     int read_registry_code(int root_key, const text_arg &subkey_path) noexcept {
