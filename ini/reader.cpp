@@ -24,9 +24,12 @@ using ini::kPieceMark;
 using ini::kPieceMarkLength;
 
 // Where the reader's lines come from: the caller's line function, or a
-// LineFile read directly.  Delivers one line and its length, or sets the end
-// flag; a negative result is an error code.
-using NextLine = int (*)(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber);
+// LineFile read directly.  Delivers one line (`*line`: in `buffer`, of
+// kMaxLineLength + 1 bytes, or wherever the source holds it until the next
+// call) and its length, or sets the end flag; a negative result is an error
+// code.
+using NextLine = int (*)(void *source, char *buffer, const char **line, std::size_t *length, int *endOfFile,
+                         int *lineNumber);
 // What the source did to the line it delivered last, `length` bytes long:
 // IniLineChange flags.  Asked only while a line report is installed.
 using LineChanges = int (*)(void *source, std::size_t length);
@@ -160,13 +163,14 @@ template <bool kKeepsLayout> class TextReader {
 template <bool kKeepsLayout>
 template <bool kReporting>
 int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void *source) {
-    char line[kMaxLineLength + 1];
+    char buffer[kMaxLineLength + 1];
     bool firstLine = true;
     // Set once: a line function that stores no number keeps the last one.
     int endOfFile = 0, number = 0;
     for (;;) {
         std::size_t length = 0;
-        if (int result = next(source, line, &length, &endOfFile, &number); result < 0)
+        const char *text = buffer;
+        if (int result = next(source, buffer, &text, &length, &endOfFile, &number); result < 0)
             return result;
         if (endOfFile) {
             bool failed = false, becomesTail = !ini_->tailComment;
@@ -182,7 +186,6 @@ int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void
         int lineChanges = 0;
         if constexpr (kReporting)
             lineChanges = changes ? changes(source, length) : 0;
-        const char *text = line;
         // An editor's UTF-8 byte-order mark before the first line is no part
         // of the text.
         if (std::exchange(firstLine, false) && length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
@@ -475,8 +478,10 @@ struct CallerLines {
     void *callbackData;
 };
 
-int NextCallerLine(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+int NextCallerLine(void *source, char *line, const char **delivered, std::size_t *length, int *endOfFile,
+                   int *lineNumber) {
     auto caller = static_cast<CallerLines *>(source);
+    *delivered = line;
     line[0] = '\0';
     int result = caller->reader(caller->callbackData, line, kMaxLineLength, endOfFile, lineNumber);
     // A line function that overruns its limit or forgets the terminator
@@ -486,10 +491,10 @@ int NextCallerLine(void *source, char *line, std::size_t *length, int *endOfFile
     return result;
 }
 
-int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+int NextFileLine(void *source, char *buffer, const char **line, std::size_t *length, int *endOfFile, int *lineNumber) {
     auto lineFile = static_cast<LineFile>(source);
     int stored = 0;
-    int result = LineFile_Read(lineFile, line, kMaxLineLength, &stored, endOfFile);
+    int result = ini::ReadLineInPlace(lineFile, buffer, kMaxLineLength, line, &stored, endOfFile);
     *length = static_cast<std::size_t>(stored);
     *lineNumber = LineFile_NumLinesRead(lineFile);
     return result;
@@ -532,10 +537,11 @@ struct KeptCallerLines {
     ini::Layout *layout;
 };
 
-int NextCallerLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+int NextCallerLineKeepingLayout(void *source, char *buffer, const char **line, std::size_t *length, int *endOfFile,
+                                int *lineNumber) {
     auto kept = static_cast<KeptCallerLines *>(source);
-    int result = NextCallerLine(&kept->caller, line, length, endOfFile, lineNumber);
-    if (result >= 0 && !*endOfFile && !kept->layout->AppendCallerLine(line, *length))
+    int result = NextCallerLine(&kept->caller, buffer, line, length, endOfFile, lineNumber);
+    if (result >= 0 && !*endOfFile && !kept->layout->AppendCallerLine(*line, *length))
         return IniError_OutOfMemory;
     return result;
 }
@@ -555,9 +561,10 @@ int ReadFileBlockKeepingLayout(void *source, int maxBytes, int *bytesDelivered, 
     return result;
 }
 
-int NextFileLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+int NextFileLineKeepingLayout(void *source, char *buffer, const char **line, std::size_t *length, int *endOfFile,
+                              int *lineNumber) {
     auto kept = static_cast<KeptFile *>(source);
-    int result = NextFileLine(kept->lineFile, line, length, endOfFile, lineNumber);
+    int result = NextFileLine(kept->lineFile, buffer, line, length, endOfFile, lineNumber);
     if (result >= 0 && !*endOfFile &&
         !kept->layout->StartLine(static_cast<std::uint64_t>(kept->lineFile->offsetOfLastLine)))
         return IniError_OutOfMemory;
