@@ -524,6 +524,7 @@ class ReadDescriptor {
     ~ReadDescriptor() { platform::CloseReadFile(descriptor_); }
     // The line reader's source value.
     void *Source() { return &descriptor_; }
+    int Descriptor() const { return descriptor_; }
 
   private:
     int descriptor_;
@@ -638,6 +639,9 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
     LineFileRecord lineFile;
     if (ini->layout)
         if (ini::Layout *layout = LayoutToKeep(ini)) {
+            // The kept text is the file's bytes: room for them at once.
+            if (std::uint64_t size = 0; platform::ReadFileSize(file.Descriptor(), &size) == 0)
+                layout->ReserveText(size);
             KeptFile kept{file.Source(), &lineFile, layout};
             ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
             return Read<true>(ini, NextFileLineKeepingLayout, FileLineChangesKeepingLayout, &kept, layout);
