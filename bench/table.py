@@ -124,6 +124,15 @@ def main():
             f"{reads[f'read/{shape}/setwick']['heap/item']:.0f} B",
             f"{reads[f'read/{shape}/gkeyfile']['heap/item']:.0f} B")
 
+    print("\n## A read that keeps the layout, beside the ordinary read (time, instructions, heap held)\n")
+    row("shape", "time /ordinary", "instructions /ordinary", "heap/file", "ordinary heap/file", "added heap/file")
+    row(*["---"] * 6)
+    for shape in SHAPES:
+        kept, plain = reads[f"read/{shape}/setwick_layout"], reads[f"read/{shape}/setwick"]
+        ki, pi = instr.get(f"parse/{shape}/setwick_layout"), instr.get(f"parse/{shape}/setwick")
+        row(shape, f"{seconds(kept) / seconds(plain):.2f}", f"{ki / pi:.2f}" if ki and pi else "",
+            f"{kept['heap/file']:.2f}", f"{plain['heap/file']:.2f}", f"{kept['heap/file'] - plain['heap/file']:.2f}")
+
     print("\n## A million cycles of put, replace and remove on one object of 1,000 items (heap in use)\n")
     marks = ["heap@0k", "heap@250k", "heap@500k", "heap@750k", "heap@1000k"]
     row("library", *marks, "time per cycle")

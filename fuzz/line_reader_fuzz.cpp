@@ -1,5 +1,8 @@
 // The line reader against the same rules applied one byte at a time: any
-// difference in a line, an offset or a count is a crash.
+// difference in a line, an offset or a count is a crash.  The library's own
+// reads, which take a line where it lies in the reader's block, are held to
+// the same rules (the first byte's top bits choose which read takes which
+// line).
 #include <setwick/ini.h>
 
 #include <cstddef>
@@ -9,12 +12,15 @@
 #include <vector>
 
 #include "fuzz_input.h"
-
+#include "line_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 2)
         return 0;
     std::size_t maxChars = data[0] % 64;
+    // 0: LineFile_Read takes every line; 1: the read in place; 2 and 3:
+    // the two take turns.
+    const int reads = data[0] >> 6;
     ByteStream source{data + 2, size - 2, 1u + data[1] * 16u};
     LineFile lineFile = LineFile_New(ByteStream::Deliver, &source);
     std::vector<char> buffer(maxChars + 1);
@@ -47,13 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         bool endOfStream = !ended && expected.empty();
 
         int count = -1, endOfFile = -1;
-        Check(LineFile_Read(lineFile, buffer.data(), static_cast<unsigned>(maxChars), &count, &endOfFile) == 0);
+        const char *line = buffer.data();
+        if (reads == 1 || (reads > 1 && lines % 2 == 1))
+            Check(ini::ReadLineInPlace(lineFile, buffer.data(), static_cast<unsigned>(maxChars), &line, &count,
+                                       &endOfFile) == 0);
+        else
+            Check(LineFile_Read(lineFile, buffer.data(), static_cast<unsigned>(maxChars), &count, &endOfFile) == 0);
         Check(endOfFile == (endOfStream ? 1 : 0));
         if (endOfStream)
             break;
         ++lines;
         Check(count == static_cast<int>(expected.size()));
-        Check(std::memcmp(buffer.data(), expected.data(), expected.size()) == 0 && buffer[expected.size()] == '\0');
+        Check(std::memcmp(line, expected.data(), expected.size()) == 0);
+        Check(line != buffer.data() || buffer[expected.size()] == '\0');
         Check(LineFile_OffsetOfLastLine(lineFile) == offset);
         Check(LineFile_NumExtraLineTermChars(lineFile) == extra);
         Check(LineFile_NumLinesRead(lineFile) == lines);

@@ -59,6 +59,11 @@ bool Layout::AppendBytes(const char *bytes, std::size_t length) {
     return true;
 }
 
+void Layout::ReserveText(std::uint64_t size) {
+    if (size <= kMaxKeptText)
+        Grow(text_, textCapacity_, static_cast<std::size_t>(size));
+}
+
 bool Layout::GrowLines() { return Grow(lines_, lineCapacity_, lineCount_ + 1); }
 
 void Layout::EndText() {

@@ -54,6 +54,11 @@ class Layout {
     // Recording a read.  False when memory is short (or the text passes
     // 4 GB).  Bytes the line reader was given, in order:
     bool AppendBytes(const char *bytes, std::size_t length);
+    // Room for a text of `size` bytes, made before its bytes come: the
+    // text of a large file then takes one copy instead of a copy per
+    // doubling.  Only a hint: when memory is short the text grows as
+    // bytes come.
+    void ReserveText(std::uint64_t size);
     // A line the line reader found at that offset of the bytes given.
     bool StartLine(std::uint64_t offset) {
         if (offset > textLength_ || (lineCount_ == lineCapacity_ && !GrowLines()))

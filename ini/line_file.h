@@ -38,6 +38,13 @@ namespace setwick::detail::ini {
 // LineFile_New does for one of its own.
 void StartLineFile(LineFile lineFile, LineFileSource source, void *sourceValue);
 
+// LineFile_Read for the library's own reads: `*line` is the line, either
+// where it lies in the line reader's block, valid until the next read and
+// not ended by a NUL, or copied into `buffer` (maxChars + 1 bytes) and
+// ended.  `charsRead` and `endOfFile` must not be null.
+int ReadLineInPlace(LineFile lineFile, char *buffer, unsigned int maxChars, const char **line, int *charsRead,
+                    int *endOfFile);
+
 // What the last LineFile_Read did to the line it delivered, `length`
 // characters: cut it (IniLineChange_Cut), or found the end of the stream
 // and no line end after it (IniLineChange_NoLineEnd).

@@ -130,15 +130,13 @@ LineFile LineFile_New(LineFileSource source, void *sourceValue) {
 
 void LineFile_Dispose(LineFile lineFile) { toolbox::Release(lineFile); }
 
-int LineFile_Read(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile) {
-    if (!lineFile || !endOfFile || !buffer)
-        return IniError_NullArgument;
-    *endOfFile = 0;
-    lineFile->offsetOfLastLine = lineFile->bytesDelivered - lineFile->remaining;
-    lineFile->extraTerminators = 0;
+namespace {
 
-    unsigned int stored = 0;
-    bool firstByte = true;
+// The rest of LineFile_Read once its first bytes are taken: `stored` bytes
+// of the line are in `buffer` already, and `firstByte` says whether none of
+// the line was looked at yet.
+int ReadRestOfLine(LineFile lineFile, char *buffer, unsigned int maxChars, unsigned int stored, bool firstByte,
+                   int *charsRead, int *endOfFile) {
     bool lineEnded = false;
     int result = 0;
     for (;;) {
@@ -182,6 +180,55 @@ int LineFile_Read(LineFile lineFile, char *buffer, unsigned int maxChars, int *c
     if (lineEnded)
         ++lineFile->linesRead;
     return result;
+}
+
+} // namespace
+
+int LineFile_Read(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile) {
+    if (!lineFile || !endOfFile || !buffer)
+        return IniError_NullArgument;
+    *endOfFile = 0;
+    lineFile->offsetOfLastLine = lineFile->bytesDelivered - lineFile->remaining;
+    lineFile->extraTerminators = 0;
+    return ReadRestOfLine(lineFile, buffer, maxChars, 0, true, charsRead, endOfFile);
+}
+
+int ini::ReadLineInPlace(LineFile lineFile, char *buffer, unsigned int maxChars, const char **line, int *charsRead,
+                         int *endOfFile) {
+    // Most lines end in the block they start in: such a line is handed out
+    // where it lies, by this path of LineFile_Read's steps alone.  The copy
+    // and the general loop were a tenth of a large file's read.
+    if (lineFile->remaining > 0) {
+        const char *start = lineFile->position;
+        const char *end = start + lineFile->remaining;
+        auto first = static_cast<unsigned char>(*start);
+        // The second half of a two-character line end.
+        const bool secondHalf = IsTerminator(first) && first != lineFile->rememberedTerminator;
+        start += secondHalf;
+        const char *terminator = FindTerminator(start, end);
+        auto length = static_cast<unsigned int>(terminator - start);
+        if (length <= maxChars && (terminator < end || start < end)) {
+            *endOfFile = 0;
+            lineFile->offsetOfLastLine = lineFile->bytesDelivered - lineFile->remaining + secondHalf;
+            lineFile->extraTerminators = secondHalf;
+            if (terminator < end) {
+                lineFile->rememberedTerminator = static_cast<unsigned char>(*terminator);
+                Consume(lineFile, static_cast<int>(terminator + 1 - lineFile->position));
+                ++lineFile->linesRead;
+                *line = start;
+                *charsRead = static_cast<int>(length);
+                return 0;
+            }
+            // The line goes on in the next block: what this one holds of it
+            // is copied, not scanned again.
+            std::memcpy(buffer, start, length);
+            Consume(lineFile, lineFile->remaining);
+            *line = buffer;
+            return ReadRestOfLine(lineFile, buffer, maxChars, length, false, charsRead, endOfFile);
+        }
+    }
+    *line = buffer;
+    return LineFile_Read(lineFile, buffer, maxChars, charsRead, endOfFile);
 }
 
 int LineFile_ReadNonEmpty(LineFile lineFile, char *buffer, unsigned int maxChars, int *charsRead, int *endOfFile) {

@@ -24,9 +24,12 @@ using ini::kPieceMark;
 using ini::kPieceMarkLength;
 
 // Where the reader's lines come from: the caller's line function, or a
-// LineFile read directly.  Delivers one line and its length, or sets the end
-// flag; a negative result is an error code.
-using NextLine = int (*)(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber);
+// LineFile read directly.  Delivers one line (`*line`: in `buffer`, of
+// kMaxLineLength + 1 bytes, or wherever the source holds it until the next
+// call) and its length, or sets the end flag; a negative result is an error
+// code.
+using NextLine = int (*)(void *source, char *buffer, const char **line, std::size_t *length, int *endOfFile,
+                         int *lineNumber);
 // What the source did to the line it delivered last, `length` bytes long:
 // IniLineChange flags.  Asked only while a line report is installed.
 using LineChanges = int (*)(void *source, std::size_t length);
@@ -160,13 +163,14 @@ template <bool kKeepsLayout> class TextReader {
 template <bool kKeepsLayout>
 template <bool kReporting>
 int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void *source) {
-    char line[kMaxLineLength + 1];
+    char buffer[kMaxLineLength + 1];
     bool firstLine = true;
     // Set once: a line function that stores no number keeps the last one.
     int endOfFile = 0, number = 0;
     for (;;) {
         std::size_t length = 0;
-        if (int result = next(source, line, &length, &endOfFile, &number); result < 0)
+        const char *text = buffer;
+        if (int result = next(source, buffer, &text, &length, &endOfFile, &number); result < 0)
             return result;
         if (endOfFile) {
             bool failed = false, becomesTail = !ini_->tailComment;
@@ -182,7 +186,6 @@ int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void
         int lineChanges = 0;
         if constexpr (kReporting)
             lineChanges = changes ? changes(source, length) : 0;
-        const char *text = line;
         // An editor's UTF-8 byte-order mark before the first line is no part
         // of the text.
         if (std::exchange(firstLine, false) && length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
@@ -475,8 +478,10 @@ struct CallerLines {
     void *callbackData;
 };
 
-int NextCallerLine(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+int NextCallerLine(void *source, char *line, const char **delivered, std::size_t *length, int *endOfFile,
+                   int *lineNumber) {
     auto caller = static_cast<CallerLines *>(source);
+    *delivered = line;
     line[0] = '\0';
     int result = caller->reader(caller->callbackData, line, kMaxLineLength, endOfFile, lineNumber);
     // A line function that overruns its limit or forgets the terminator
@@ -486,10 +491,10 @@ int NextCallerLine(void *source, char *line, std::size_t *length, int *endOfFile
     return result;
 }
 
-int NextFileLine(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+int NextFileLine(void *source, char *buffer, const char **line, std::size_t *length, int *endOfFile, int *lineNumber) {
     auto lineFile = static_cast<LineFile>(source);
     int stored = 0;
-    int result = LineFile_Read(lineFile, line, kMaxLineLength, &stored, endOfFile);
+    int result = ini::ReadLineInPlace(lineFile, buffer, kMaxLineLength, line, &stored, endOfFile);
     *length = static_cast<std::size_t>(stored);
     *lineNumber = LineFile_NumLinesRead(lineFile);
     return result;
@@ -508,6 +513,11 @@ int ReadFileBlock(void *descriptor, int maxBytes, int *bytesDelivered, char *buf
     int error = platform::ReadFile(*static_cast<int *>(descriptor), buffer, static_cast<std::size_t>(maxBytes), &got);
     *bytesDelivered = static_cast<int>(got);
     return error ? IniError_ErrorReadingFromFile : 0;
+}
+
+std::uint64_t FileBlockCount(void *descriptor) {
+    std::uint64_t size = 0;
+    return platform::ReadFileSize(*static_cast<int *>(descriptor), &size) == 0 ? size : 0;
 }
 
 // The descriptor of a file read, closed when the read is over.
@@ -542,6 +552,8 @@ int ReadMemoryBlock(void *source, int maxBytes, int *bytesDelivered, char *buffe
     return 0;
 }
 
+std::uint64_t MemoryBlockCount(void *source) { return static_cast<MemoryBytes *>(source)->left; }
+
 // The lines of a read that keeps its text: the caller's lines are kept with
 // a line end of the library's; a file's bytes are kept as the line reader
 // is given them, and each line where the line reader found it.
@@ -550,10 +562,11 @@ struct KeptCallerLines {
     ini::Layout *layout;
 };
 
-int NextCallerLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+int NextCallerLineKeepingLayout(void *source, char *buffer, const char **line, std::size_t *length, int *endOfFile,
+                                int *lineNumber) {
     auto kept = static_cast<KeptCallerLines *>(source);
-    int result = NextCallerLine(&kept->caller, line, length, endOfFile, lineNumber);
-    if (result >= 0 && !*endOfFile && !kept->layout->AppendCallerLine(line, *length))
+    int result = NextCallerLine(&kept->caller, buffer, line, length, endOfFile, lineNumber);
+    if (result >= 0 && !*endOfFile && !kept->layout->AppendCallerLine(*line, *length))
         return IniError_OutOfMemory;
     return result;
 }
@@ -562,7 +575,11 @@ int NextCallerLineKeepingLayout(void *source, char *line, std::size_t *length, i
 // caller's bytes in memory.
 struct BlockSource {
     LineFileSource read;
+    // How many bytes the stream holds: 0 when it cannot tell.
+    std::uint64_t (*count)(void *value);
     void *value;
+
+    std::uint64_t Count() const { return count(value); }
 };
 
 struct KeptFile {
@@ -580,9 +597,10 @@ int ReadFileBlockKeepingLayout(void *source, int maxBytes, int *bytesDelivered, 
     return result;
 }
 
-int NextFileLineKeepingLayout(void *source, char *line, std::size_t *length, int *endOfFile, int *lineNumber) {
+int NextFileLineKeepingLayout(void *source, char *buffer, const char **line, std::size_t *length, int *endOfFile,
+                              int *lineNumber) {
     auto kept = static_cast<KeptFile *>(source);
-    int result = NextFileLine(kept->lineFile, line, length, endOfFile, lineNumber);
+    int result = NextFileLine(kept->lineFile, buffer, line, length, endOfFile, lineNumber);
     if (result >= 0 && !*endOfFile &&
         !kept->layout->StartLine(static_cast<std::uint64_t>(kept->lineFile->offsetOfLastLine)))
         return IniError_OutOfMemory;
@@ -638,6 +656,11 @@ int ReadBlocks(IniFile ini, BlockSource blocks) {
     LineFileRecord lineFile;
     if (ini->layout)
         if (ini::Layout *layout = LayoutToKeep(ini)) {
+            // The kept text is the stream's bytes: room for them at once,
+            // instead of a copy at each doubling.  Asked only here, so that
+            // an ordinary read makes no extra call.
+            if (std::uint64_t size = blocks.Count(); size > 0)
+                layout->ReserveText(size);
             KeptFile kept{blocks, &lineFile, layout};
             ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
             return Read<true>(ini, NextFileLineKeepingLayout, FileLineChangesKeepingLayout, &kept, layout);
@@ -667,12 +690,12 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
     if (!path || platform::OpenForReading(path, &descriptor) != 0)
         return IniError_FileNotOpenedForReading;
     ReadDescriptor file(descriptor);
-    return ReadBlocks(ini, {ReadFileBlock, file.Source()});
+    return ReadBlocks(ini, {ReadFileBlock, FileBlockCount, file.Source()});
 }
 
 int Ini_ReadFromMemory(IniFile ini, const char *text, long size) {
     if (!ini || size < 0 || (!text && size > 0))
         return IniError_NullArgument;
     MemoryBytes bytes{text, static_cast<std::size_t>(size)};
-    return ReadBlocks(ini, {ReadMemoryBlock, &bytes});
+    return ReadBlocks(ini, {ReadMemoryBlock, MemoryBlockCount, &bytes});
 }

@@ -7,8 +7,8 @@
 // product, which the shift copies to bit 34; flipping those two bits of the
 // next word puts the state back as it was.  Fifteen such pairs of words give
 // 2^15 names of 240 bytes with one hash, whatever the key the hash starts
-// from.  The bytes flipped are upper-case letters and digits, which the
-// hash's case folding leaves alone.
+// from.  The bits flipped are none of the case bits that the hash's folding
+// clears.
 #pragma once
 
 #include <string>
@@ -23,7 +23,7 @@ inline std::vector<std::string> NamesCollidingForAnyKey(int count) {
             std::string second = "WORD0XYA";                               // byte 4 is '0'
             if (n >> pair & 1) {
                 first[7] = static_cast<char>('A' | 0x80);  // bit 63 of the first word
-                second[4] = '0' ^ 4;                        // bit 34 of the second
+                second[4] = '0' ^ 4;                       // bit 34 of the second
                 second[7] = static_cast<char>('A' | 0x80); // and its bit 63
             }
             name += first + second;

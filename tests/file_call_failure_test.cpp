@@ -56,7 +56,7 @@ int CodeForRename(int error) {
 }
 
 // What the failure of a call with `error` must come to: 0 for a call whose
-// failure fails nothing (its answer was had already, or it only adds
+// failure fails nothing (its answer was had already, or it only adds speed or
 // safety), else the operation's code.  Nothing for a call nobody has yet
 // thought about.  The calls are named as POSIX and as Windows makes them.
 std::optional<int> Expected(const std::string &call, int error) {
@@ -82,7 +82,9 @@ std::optional<int> Expected(const std::string &call, int error) {
                                                     "ProbeCreation CloseHandle",
                                                     "ProbeCreation DeleteFileA",
                                                     "CopyOwnerAndMode SetFileInformationByHandle",
-                                                    "CloseReadFile _close"};
+                                                    "CloseReadFile _close",
+                                                    "ReadFileSize fstat",
+                                                    "ReadFileSize GetFileSizeEx"};
     // What is under a name cannot be told.
     if (kLookUps.count(call))
         return IniError_FileStatusUnavailable;

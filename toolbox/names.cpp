@@ -107,6 +107,15 @@ inline std::uint64_t LoadShort(const unsigned char *p, std::size_t n) {
     return p[0] | std::uint64_t(p[n / 2]) << 8 | std::uint64_t(p[n - 1]) << 16;
 }
 
+// The case folding the hash applies to a word of a name: each byte's case
+// bit cleared.  Names equal under the comparison fold alike, as the hash
+// needs; so do a few bytes the comparison keeps apart ('[' and '{', a digit
+// and a control byte), which only costs the rare name that differs from
+// another just there one more comparison in a table.  Two instructions a
+// word where the exact folding (ToUpperEightBytes) takes a dozen: a first
+// lookup in a list hashes every name the list holds.
+constexpr std::uint64_t FoldForHash(std::uint64_t word) { return word & ~0x2020202020202020ull; }
+
 std::uint64_t HashSingleByte(const char *name, std::uint64_t key) {
     auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
     std::size_t n = std::strlen(reinterpret_cast<const char *>(p));
@@ -117,7 +126,7 @@ std::uint64_t HashSingleByte(const char *name, std::uint64_t key) {
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        h = (h ^ ToUpperEightBytes(word)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ FoldForHash(word)) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 29;
     }
     if (i < n) {
@@ -128,7 +137,7 @@ std::uint64_t HashSingleByte(const char *name, std::uint64_t key) {
         } else {
             word = LoadShort(p, n);
         }
-        h = (h ^ ToUpperEightBytes(word)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ FoldForHash(word)) * 0x9E3779B97F4A7C15ull;
     }
     return Mix(h ^ key);
 }

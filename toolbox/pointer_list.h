@@ -31,7 +31,15 @@ class PointerList {
     void *const *end() const { return entries_ + count_; }
 
     bool Insert(int position, void *entry);
-    bool Append(void *entry) { return Insert(0, entry); }
+    // Inline while there is room: a read appends every record it makes,
+    // and the call of the general insertion was 4% of a large file's read.
+    bool Append(void *entry) {
+        if (count_ < capacity_) {
+            entries_[count_++] = entry;
+            return true;
+        }
+        return Insert(0, entry);
+    }
     void *Remove(int position);
     void Clear();
 

@@ -203,6 +203,18 @@ int OpenForReading(const char *path, int *descriptor) {
     return Open("OpenForReading open", path, O_RDONLY | O_NOCTTY, 0, descriptor);
 }
 
+int ReadFileSize(int descriptor, std::uint64_t *size) {
+    if (int error = g_calls.Pass("ReadFileSize fstat"))
+        return error;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    *size = static_cast<std::uint64_t>(info.st_size);
+    return 0;
+}
+
 int ReadFile(int descriptor, void *buffer, std::size_t size, std::size_t *got) {
     *got = 0;
     for (;;) {

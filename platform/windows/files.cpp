@@ -216,6 +216,18 @@ int OpenForReading(const char *path, int *descriptor) {
     return OpenDescriptor("OpenForReading CreateFileA", path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY, descriptor);
 }
 
+int ReadFileSize(int descriptor, std::uint64_t *size) {
+    if (int error = g_calls.Pass("ReadFileSize GetFileSizeEx"))
+        return error;
+    if (GetFileType(HandleOf(descriptor)) != FILE_TYPE_DISK)
+        return EINVAL;
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(HandleOf(descriptor), &bytes))
+        return LastErrno();
+    *size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return 0;
+}
+
 int ReadFile(int descriptor, void *buffer, std::size_t size, std::size_t *got) {
     *got = 0;
     if (int error = g_calls.Pass("ReadFile ReadFile"))
