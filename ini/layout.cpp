@@ -245,3 +245,11 @@ int Ini_SetKeepLayout(IniFile ini, int keep) {
     }
     return previous;
 }
+
+int Ini_SetNewLineEnd(IniFile ini, int lf) {
+    if (!ini)
+        return IniError_NullArgument;
+    int previous = ini->newLinesEndLf;
+    ini->newLinesEndLf = lf ? 1 : 0;
+    return previous;
+}

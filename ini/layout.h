@@ -17,6 +17,7 @@
 
 #include "model.h"
 #include "toolbox/memory.h"
+#include "toolbox/names.h"
 
 namespace setwick::detail::ini {
 
@@ -161,6 +162,13 @@ void DisposeLayout(Layout *layout);
 
 // The object's layout when it keeps one of a text read; null otherwise.
 inline Layout *KeptLayout(const IniFileRecord &ini) { return ini.layout && ini.layout->Kept() ? ini.layout : nullptr; }
+
+// The line end of the lines a write makes where no kept text lends one: LF
+// when the object keeps its layout and asked for it (Ini_SetNewLineEnd), the
+// library's CR LF otherwise.
+inline toolbox::Span MadeLineEnd(const IniFileRecord &ini) {
+    return ini.layout && ini.newLinesEndLf ? toolbox::Span{"\n", 1} : toolbox::Span{"\r\n", 2};
+}
 
 // Where the lines of a kept layout go: a file takes each line with its own
 // line end, a caller's line function the line alone.

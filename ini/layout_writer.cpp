@@ -35,12 +35,12 @@ KeptLine LineOfText(const Layout &layout, std::size_t index) {
 }
 
 // The line end new lines take: that of the text's first ended line; the
-// library's CR LF for a text without one.
-toolbox::Span FileLineEnd(const Layout &layout) {
+// object's made line end for a text without one.
+toolbox::Span FileLineEnd(const IniFileRecord &ini, const Layout &layout) {
     for (std::size_t i = 0; i < layout.LineCount(); ++i)
         if (KeptLine line = LineOfText(layout, i); line.end.length > 0)
             return line.end;
-    return {"\r\n", 2};
+    return MadeLineEnd(ini);
 }
 
 // Whether the text sets its sections apart with a blank line: the line
@@ -65,7 +65,7 @@ struct Anchor {
 class KeptLayoutWriter {
   public:
     KeptLayoutWriter(const IniFileRecord &ini, Layout &layout, const LayoutSink &sink)
-        : ini_(ini), layout_(layout), sink_(sink), fileEnd_(FileLineEnd(layout)) {}
+        : ini_(ini), layout_(layout), sink_(sink), fileEnd_(FileLineEnd(ini, layout)) {}
 
     int Write();
 

@@ -249,6 +249,10 @@ struct IniFileRecord {
     // Owned; exists while the object keeps the layout of its text
     // (Ini_SetKeepLayout).
     setwick::detail::ini::Layout *layout;
+    // While the object keeps its layout, the lines a write makes end with
+    // LF, not CR LF, where no kept text lends its own line end
+    // (Ini_SetNewLineEnd).
+    int newLinesEndLf;
 };
 
 namespace setwick::detail::ini {

@@ -197,49 +197,29 @@ int WriteToStream(FILE *file, const char *bytes, std::size_t length) {
     return 0;
 }
 
-// Writes the line and CR LF to standard output, the stream given as callback
-// value.
-int WriteStreamLine(void *stream, const char *line) {
-    auto file = static_cast<FILE *>(stream);
-    if (int result = WriteToStream(file, line, std::strlen(line)))
-        return result;
-    return WriteToStream(file, "\r\n", 2);
-}
+// A stream as a target of the text: standard output, locked by the caller.
+class StreamText {
+  public:
+    explicit StreamText(FILE *file) : file_(file) {}
+    int Write(const char *bytes, std::size_t length) { return WriteToStream(file_, bytes, length); }
 
-// A kept layout's line, with its own line end, into the stream given.
-int PutStreamLine(void *stream, const char *text, std::size_t length, const char *end, std::size_t endLength) {
-    auto file = static_cast<FILE *>(stream);
-    if (int result = WriteToStream(file, text, length))
-        return result;
-    return WriteToStream(file, end, endLength);
-}
+  private:
+    FILE *file_;
+};
 
-int WriteToStandardOutput(IniFile ini) {
-    // The lines go out unlocked, so other threads' output is held off.
-    platform::UseBinaryStandardOutput();
-    platform::LockStream(stdout);
-    int result = ini::CheckBeforeWriting(ini);
-    if (result == 0 && ini::KeptLayout(*ini)) {
-        result = ini::WriteKeptLayout(*ini, {PutStreamLine, stdout, true});
-    } else if (result == 0) {
-        result = WriteLines(*ini, WriteStreamLine, stdout);
-    }
-    // What stays in the stream's buffer until now could still fail to go
-    // out; a full disk must not be reported as success.
-    errno = 0;
-    if (result >= 0 && std::fflush(stdout) != 0)
-        result = toolbox::WriteErrorCode(errno);
-    platform::UnlockStream(stdout);
-    return result;
-}
+// A target, and the line end the lines of the library's layout take there.
+template <typename Target> struct EndedLines {
+    Target &target;
+    toolbox::Span end;
+};
 
-// Writes the line and CR LF into the target given as callback value: a
-// file's replacement or a text in memory.
-template <typename Target> int WriteTargetLine(void *target, const char *line) {
-    auto bytes = static_cast<Target *>(target);
-    if (int result = bytes->Write(line, std::strlen(line)))
+// Writes the line and its line end into the target of the EndedLines given
+// as callback value: a file's replacement, a text in memory or a stream.
+template <typename Target> int WriteTargetLine(void *lines, const char *line) {
+    auto ended = static_cast<EndedLines<Target> *>(lines);
+    if (int result = ended->target.Write(line, std::strlen(line)))
         return result;
-    return bytes->Write("\r\n", 2);
+    return ended->target.Write(ended->end.begin, ended->end.length);
 }
 
 // A kept layout's line, with its own line end, into the target given.
@@ -256,7 +236,26 @@ int PutTargetLine(void *target, const char *text, std::size_t length, const char
 template <typename Target> int WriteText(const IniFileRecord &ini, Target &target) {
     if (ini::KeptLayout(ini))
         return ini::WriteKeptLayout(ini, {PutTargetLine<Target>, &target, true});
-    return WriteLines(ini, WriteTargetLine<Target>, &target);
+    EndedLines<Target> lines{target, ini::MadeLineEnd(ini)};
+    return WriteLines(ini, WriteTargetLine<Target>, &lines);
+}
+
+int WriteToStandardOutput(IniFile ini) {
+    // The lines go out unlocked, so other threads' output is held off.
+    platform::UseBinaryStandardOutput();
+    platform::LockStream(stdout);
+    int result = ini::CheckBeforeWriting(ini);
+    if (result == 0) {
+        StreamText output(stdout);
+        result = WriteText(*ini, output);
+    }
+    // What stays in the stream's buffer until now could still fail to go
+    // out; a full disk must not be reported as success.
+    errno = 0;
+    if (result >= 0 && std::fflush(stdout) != 0)
+        result = toolbox::WriteErrorCode(errno);
+    platform::UnlockStream(stdout);
+    return result;
 }
 
 // A text growing in a block of the library's heap, handed out whole with a

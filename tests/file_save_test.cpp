@@ -315,6 +315,18 @@ TEST_F(FileSave, StandardOutputWhenNoPath) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(captured), kept);
+    // ...or with LF where such an object has no text to follow...
+    IniPtr made = NewIni();
+    Ini_SetKeepLayout(made.get(), 1);
+    Ini_SetNewLineEnd(made.get(), 1);
+    ASSERT_EQ(Ini_PutInt(made.get(), "a", "x", 1), 0);
+    result = InChild([&] {
+        if (!std::freopen(captured.c_str(), "wb", stdout))
+            return INT_MIN + 3;
+        return Ini_WriteToFile(made.get(), nullptr);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadWholeFile(captured), "[a]\nx = 1\n\n");
     // ...and a full device behind it.
     result = InChild([&] {
         if (!std::freopen("/dev/full", "wb", stdout))

@@ -696,14 +696,21 @@ TEST(Text, WritesTheBytesOfTheFile) {
     EXPECT_EQ(Read(file).write_string(), file);
 }
 
-TEST(Text, AKeptLayoutGoesThroughAStringByteForByte) {
+TEST(Text, AKeptLayoutGoesThroughAStringAndAStreamByteForByte) {
     const std::string text = "# settings\n[S]\na=1\r\n\n  b = 2 ; note\rc=3";
     IniFile ini;
     ini.set_keep_layout(true);
     ini.read_string(text);
     EXPECT_EQ(ini.write_string(), text);
+    std::ostringstream out;
+    ini.write_stream(out);
+    EXPECT_EQ(out.str(), text);
     ini.put("S", "a", 5);
-    EXPECT_EQ(ini.write_string(), "# settings\n[S]\na=5\r\n\n  b = 2 ; note\rc=3");
+    const std::string changed = "# settings\n[S]\na=5\r\n\n  b = 2 ; note\rc=3";
+    EXPECT_EQ(ini.write_string(), changed);
+    std::ostringstream changedOut;
+    ini.write_stream(changedOut);
+    EXPECT_EQ(changedOut.str(), changed);
 }
 
 TEST(Text, StreamFailuresAreReported) {

@@ -223,6 +223,64 @@ TEST_F(KeptLayout, LinesReadBeforeTheFlagAreNotKept) {
     EXPECT_EQ(Saved(ini.get()), "[a]\r\nx = 1\r\n\r\n");
 }
 
+TEST(NewLineEndFlag, IsAFlagSetterThatRefusesANullObject) {
+    IniPtr ini = NewIni();
+    EXPECT_EQ(Ini_SetNewLineEnd(nullptr, 1), IniError_NullArgument);
+    EXPECT_EQ(Ini_SetNewLineEnd(ini.get(), 7), 0);
+    EXPECT_EQ(Ini_SetNewLineEnd(ini.get(), 0), 1);
+    EXPECT_EQ(Ini_SetNewLineEnd(ini.get(), 0), 0);
+}
+
+// A text kept (none: nothing read), and the whole text after a new item in
+// its section and a new section: with LF asked for the lines made, and by
+// default.
+struct MadeLines {
+    const char *name;
+    const char *text;
+    std::string withLf;
+    std::string byDefault;
+};
+
+const MadeLines kMadeLines[] = {
+    {"none read: the library's layout", nullptr, "[a]\nz = 3\n\n[b]\ny = 2\n\n",
+     "[a]\r\nz = 3\r\n\r\n[b]\r\ny = 2\r\n\r\n"},
+    {"an empty text", "", "[a]\nz = 3\n\n[b]\ny = 2\n", "[a]\r\nz = 3\r\n\r\n[b]\r\ny = 2\r\n"},
+    {"a text without a line end", "[a]", "[a]\nz = 3\n\n[b]\ny = 2\n", "[a]\r\nz = 3\r\n\r\n[b]\r\ny = 2\r\n"},
+    {"an LF text lends its own", "[a]\nx=1\n", "[a]\nx=1\nz=3\n\n[b]\ny = 2\n", "[a]\nx=1\nz=3\n\n[b]\ny = 2\n"},
+    {"a CR LF text lends its own", "[a]\r\nx=1\r\n", "[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny = 2\r\n",
+     "[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny = 2\r\n"},
+};
+
+TEST_F(KeptLayout, OnlyATextWithoutALineEndOfItsOwnTakesTheNewLineEnd) {
+    for (const MadeLines &made : kMadeLines) {
+        SCOPED_TRACE(made.name);
+        IniPtr ini = made.text ? Read(made.text) : NewIni();
+        Ini_SetKeepLayout(ini.get(), 1);
+        ASSERT_EQ(Ini_PutInt(ini.get(), "a", "z", 3), 0);
+        ASSERT_EQ(Ini_PutInt(ini.get(), "b", "y", 2), 0);
+        EXPECT_EQ(Saved(ini.get()), made.byDefault);
+        EXPECT_EQ(Ini_SetNewLineEnd(ini.get(), 1), 0);
+        EXPECT_EQ(Saved(ini.get()), made.withLf);
+    }
+}
+
+TEST_F(KeptLayout, TheNewLineEndLeavesOtherWritesAlone) {
+    // An object that does not keep its layout writes CR LF.
+    IniPtr ordinary = NewIni();
+    Ini_SetNewLineEnd(ordinary.get(), 1);
+    ASSERT_EQ(Ini_PutInt(ordinary.get(), "a", "x", 1), 0);
+    EXPECT_EQ(Saved(ordinary.get()), "[a]\r\nx = 1\r\n\r\n");
+    // A text given up by sorting is written in the library's layout, its
+    // lines made with LF.
+    IniPtr sorted = Read("[b]\r\ny=2\r\n[a]\r\nx=1\r\n");
+    Ini_SetNewLineEnd(sorted.get(), 1);
+    Ini_Sort(sorted.get());
+    EXPECT_EQ(Saved(sorted.get()), "[a]\nx = 1\n\n[b]\ny = 2\n\n");
+    // A line function gets the lines without ends.
+    int result = 0;
+    EXPECT_EQ(WrittenLines(sorted.get(), &result), (std::vector<std::string>{"[a]", "x = 1", "", "[b]", "y = 2", ""}));
+}
+
 TEST_F(KeptLayout, ANameCheckJudgesOnlyTheLinesAWriteMakes) {
     // A tag holding the separator's first byte does not come back when
     // written, but a line that stood so in the text is written as it stood.

@@ -1,35 +1,12 @@
 #include "memory_text.h"
 
-#include <algorithm>
+#include <climits>
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace setwick::python {
 
 namespace {
-
-struct TextSource {
-    const std::string &text;
-    std::size_t offset = 0;
-};
-
-int DeliverBytes(void *sourceValue, int maxBytes, int *bytesDelivered, char *buffer) {
-    auto *source = static_cast<TextSource *>(sourceValue);
-    std::size_t count = std::min(static_cast<std::size_t>(maxBytes), source->text.size() - source->offset);
-    std::memcpy(buffer, source->text.data() + source->offset, count);
-    source->offset += count;
-    *bytesDelivered = static_cast<int>(count);
-    return 0;
-}
-
-int DeliverLine(void *callbackData, char *line, int maxChars, int *endOfFile, int *lineNumber) {
-    auto lines = static_cast<LineFile>(callbackData);
-    int result = LineFile_Read(lines, line, static_cast<unsigned>(maxChars), nullptr, endOfFile);
-    if (result >= 0)
-        *lineNumber = LineFile_NumLinesRead(lines);
-    return result;
-}
 
 struct TextSink {
     const std::string &newline;
@@ -57,11 +34,9 @@ int TakeLine(void *callbackData, const char *line) {
 } // namespace
 
 int ReadText(IniFile ini, const std::string &text) {
-    TextSource source{text};
-    std::unique_ptr<LineFileRecord, void (*)(LineFile)> lines(LineFile_New(DeliverBytes, &source), LineFile_Dispose);
-    if (!lines)
+    if (text.size() > static_cast<std::size_t>(LONG_MAX))
         return IniError_OutOfMemory;
-    return Ini_ReadGeneric(ini, DeliverLine, lines.get());
+    return Ini_ReadFromMemory(ini, text.data(), static_cast<long>(text.size()));
 }
 
 int WriteText(IniFile ini, const std::string &newline, std::string &text) {

@@ -1,7 +1,6 @@
-// INI text held in memory, read and written through the library's caller
-// line functions: the text is cut into lines by the library's own line
-// reader, as a file is, and the writer's lines are joined with a chosen
-// line end.
+// INI text held in memory: read as the bytes of a file are, and written
+// through the library's caller line function, its lines joined with a
+// chosen line end.
 #pragma once
 
 #include <setwick/ini.h>
@@ -11,6 +10,7 @@
 namespace setwick::python {
 
 // Adds the text's sections and items to ini as Ini_ReadFromFile adds a
+// file's; an object keeping its layout keeps the text's bytes, as a
 // file's.  0 or the library's negative code.
 int ReadText(IniFile ini, const std::string &text);
 

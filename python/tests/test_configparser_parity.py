@@ -213,6 +213,6 @@ def test_files_in_another_encoding_and_saving(tmp_path):
     with pytest.raises(ValueError):
         parser.save()
     parser.write_file(tmp_path / "out.ini")
-    # Text read through Python keeps its lines, each ended by CR LF.
-    assert (tmp_path / "out.ini").read_bytes() == "[s]\r\nname = café\r\n".encode("utf-8")
+    # Text read through Python keeps its lines with their own line ends.
+    assert (tmp_path / "out.ini").read_bytes() == "[s]\nname = café\n".encode("utf-8")
     assert parser.ini.get_raw("s", "name") == "café"

@@ -64,3 +64,16 @@ def test_an_ini_file_keeps_the_layout_when_asked():
     assert lines[:-1] == TEXT.splitlines()[:-1] and lines[-1].replace(" ", "") == "retries=5"
     assert plain.to_string() != kept.to_string()
     assert kept.set_keep_layout(False) is True
+
+
+def test_a_kept_text_read_from_a_string_comes_back_byte_for_byte(tmp_path):
+    # A Linux file: LF line ends, "#" comments, key=value without blanks.
+    text = "# app\n[server]\n# port=80\nport=8080\n\n[client]\nretries=3\n"
+    for ini in (setwick.IniFile(keep_layout=True), setwick.BytesIniFile(keep_layout=True)):
+        ini.read_string(text)
+        assert ini.to_string() in (text, text.encode())
+        ini.write_file(tmp_path / "app.ini")
+        assert (tmp_path / "app.ini").read_bytes() == text.encode()
+        ini.put_int("server", "port", 9090)
+        ini.write_file(tmp_path / "app.ini")
+        assert (tmp_path / "app.ini").read_bytes() == text.replace("8080", "9090").encode()

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 ini() { "$runner" "$tool" "$@"; }
 
 ini set settings.ini Window width 800
-printf '[Window]\r\nwidth = 800\r\n' >expected
+printf '[Window]\nwidth = 800\n' >expected
 cmp settings.ini expected || fail "set wrote $(od -c settings.ini)"
 
 printf '[A]\r\nx = 1\r\n' | ini set - A y 2 >piped

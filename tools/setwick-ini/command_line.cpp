@@ -78,8 +78,9 @@ const CommandInfo kCommands[] = {
      "lines stay.  Values are written as set writes them.\n"},
     {Command::kFmt, "fmt", "FILE", 1, 1, "rewrite FILE in the library's layout",
      "Rewrites the whole of FILE in the library's layout: one item a line as\n"
-     "\"tag = value\", an empty line after each section, CR LF line ends.  Lines\n"
-     "the library does not read would be lost: fmt refuses them (status 3,\n"
+     "\"tag = value\", an empty line after each section, CR LF line ends (on\n"
+     "standard output, FILE -, the line ends of the input, LF when it has none).\n"
+     "Lines the library does not read would be lost: fmt refuses them (status 3,\n"
      "see check) unless --force is given.\n"},
     {Command::kCheck, "check", "FILE", 1, 1, "report problems as FILE:LINE: message",
      "Reports what reading FILE loses or would surprise its author, one problem a\n"
@@ -253,7 +254,9 @@ const char kKeyStoreHelp[] = "Key store (--registry ROOT\\KEY\\...): ROOT is one
 const char kExitHelp[] = "FILE may be - for standard input; a changing command then writes the result\n"
                          "to standard output (unless --diff or --dry-run is given).  set, del and\n"
                          "merge edit FILE in place: every line they do not change stays byte for\n"
-                         "byte, line ends, comments and lines the library does not read included.\n"
+                         "byte, line ends, comments and lines the library does not read included;\n"
+                         "the lines they make take the file's first line end (LF in a new file or\n"
+                         "one without line ends, on every system).\n"
                          "fmt rewrites FILE in the library's layout and refuses (status 3) when that\n"
                          "would lose lines the library does not read (see check), unless --force is\n"
                          "given.  A changing command leaves FILE untouched when it changes nothing,\n"

@@ -176,6 +176,10 @@ Document LoadKeepingLayout(const Place &place, const Options &options, bool file
     } else if (Ini_ReadFromMemory(document.ini.get(), nullptr, 0) < 0) {
         throw std::bad_alloc();
     }
+    // Lines made where the text lends no line end (a new file, a text
+    // without one, or the whole file once --sorted rewrites it) end as the
+    // text's first line does: LF on every system when it has none.
+    Ini_SetNewLineEnd(document.ini.get(), LineEndOf(document.bytes) == "\n" ? 1 : 0);
     if (options.sorted)
         Ini_Sort(document.ini.get());
     return document;
@@ -200,7 +204,12 @@ std::string_view LineEndOf(std::string_view text) {
 }
 
 std::string WrittenText(const Document &document) {
-    return document.keptLayout ? KeptText(document.ini.get()) : TextOf(document.ini.get());
+    if (document.keptLayout)
+        return KeptText(document.ini.get());
+    // A file or key takes the library's layout whole; standard output gets
+    // it with the input's line ends, as dump prints it.
+    return TextOf(document.ini.get(),
+                  document.place.kind == Place::kStandardStreams ? LineEndOf(document.bytes) : "\r\n");
 }
 
 std::optional<std::string> UnwritableName(IniFile ini) {

@@ -69,7 +69,8 @@ std::string_view LineEndOf(std::string_view text);
 std::optional<std::string> UnwritableName(IniFile ini);
 
 // The text the document's write gives: the kept text, or the library's
-// layout with CR LF line ends.
+// layout with CR LF line ends (on standard output, with the line ends of
+// the text read: LineEndOf).
 std::string WrittenText(const Document &document);
 
 // The text to put the document back with, or nothing when that would leave

@@ -398,6 +398,21 @@ int Ini_SetMaxValueLineLength(IniFile ini, int length);
    changing nothing; IniError_NullArgument for a null object. */
 int Ini_SetKeepLayout(IniFile ini, int keep);
 
+/* lf nonzero: while the object keeps its layout (Ini_SetKeepLayout), the
+   lines that Ini_WriteToFile (to a file or standard output) and
+   Ini_WriteToMemory make end with LF where no kept text lends a line end:
+   when the kept text holds none (an empty text, or one line without an
+   end, which then takes LF before the next line), and when the object
+   keeps no text (none read yet, or given up by Ini_Sort), so that every
+   line is made in the library's layout.  A kept text that holds a line end
+   still lends its first one to every line made.  0: such lines end with
+   CR LF (the default).  An object that does not keep its layout ends every
+   line it writes with CR LF whatever the setting, and Ini_WriteGeneric
+   hands over lines without their ends.  Set at any time; it applies from
+   the next write.  The previous setting, 0 or 1; IniError_NullArgument for
+   a null object. */
+int Ini_SetNewLineEnd(IniFile ini, int lf);
+
 /* ===== String values: escaped and raw =====
    The puts store a copy of value (null stores the empty text) under the
    section and tag, making the section when it is missing; with duplicate

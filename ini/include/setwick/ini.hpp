@@ -612,21 +612,6 @@ struct stream_source {
 };
 
 // Lines written end with CR LF, as in the files the library writes.
-struct stream_sink {
-    std::ostream &out;
-    held_exception &failure;
-
-    static int write(void *self, const char *line) noexcept {
-        auto sink = static_cast<stream_sink *>(self);
-        return sink->failure.run(
-            [&] {
-                sink->out.write(line, static_cast<std::streamsize>(std::strlen(line))).write("\r\n", 2);
-                return sink->out ? 0 : IniError_FileIOError;
-            },
-            IniError_FileIOError);
-    }
-};
-
 // The text of a block the library handed out, into `text`; the block is
 // freed either way.  0, or IniError_OutOfMemory when the copy cannot be made.
 inline int take_text(char *block, long size, std::string &text) noexcept {
@@ -844,7 +829,7 @@ class IniFile {
     // CR LF, CR or LF CR and cut after 1024 characters, and writes it with
     // lines ended by CR LF.  An object keeping its layout (Ini_SetKeepLayout)
     // keeps the bytes of read_file and read_string exactly, and gives them
-    // back through write_file and write_string.
+    // back through write_file, write_string and write_stream.
 
     void read_file(const std::filesystem::path &path) {
         detail::held_exception failure;
@@ -886,7 +871,8 @@ class IniFile {
         ec = detail::code_of(read_string_code(text, failure));
     }
 
-    // Writes and flushes; a stream that fails gives IniError_FileIOError.
+    // Writes the text write_string gives, then flushes; a stream that fails
+    // gives IniError_FileIOError.
     void write_stream(std::ostream &out) const {
         detail::held_exception failure;
         int result = write_stream_code(out, failure);
@@ -1245,11 +1231,16 @@ class IniFile {
             return IniError_NullArgument;
         if (!out)
             return IniError_FileIOError;
-        detail::stream_sink sink{out, failure};
-        int result = Ini_WriteGeneric(handle_, detail::stream_sink::write, &sink);
-        if (result < 0)
+        // The text a file would get, whole, so that a kept layout's own line
+        // ends reach the stream too.
+        char *block;
+        long size;
+        if (int result = Ini_WriteToMemory(handle_, &block, &size); result < 0)
             return result;
-        return failure.run([&] { return out.flush() ? 0 : IniError_FileIOError; }, IniError_FileIOError);
+        std::unique_ptr<char, void (*)(void *)> owned(block, std::free);
+        return failure.run(
+            [&] { return out.write(block, static_cast<std::streamsize>(size)).flush() ? 0 : IniError_FileIOError; },
+            IniError_FileIOError);
     }
     int write_string_code(std::string &text) const noexcept {
         char *block;
