@@ -5,7 +5,11 @@
 //
 // Counters: "heap/file" is the heap a reader holds after reading, over the
 // file's size, and "heap/item" the same heap over the number of sections
-// and items (measured once, outside the timing).
+// and items (measured once, outside the timing).  "peak/held" is the most
+// heap the read held at any moment over what it holds when done, and
+// "peak/file" that peak over the file's size (both in usable bytes of the
+// blocks, counted by heap_peak.h; absent in a sanitizer build).  The
+// "memory/" runs measure only these, once, on a 200 MB file of short lines.
 //
 // Lookups over the typical file, beside GKeyFile's hashed ones: "first"
 // times 10,000 lookups on an object just read, so that whatever lookup
@@ -13,6 +17,7 @@
 // same lookups once those structures exist.
 #include <benchmark/benchmark.h>
 
+#include "heap_peak.h"
 #include "warm_heap.h"
 #include "workloads.h"
 
@@ -20,19 +25,37 @@ namespace {
 
 using namespace workloads;
 
-template <typename Reader> void ReadFile(benchmark::State &state, const Shape &shape) {
-    const File &file = FileOf(shape);
+// One read of `file`, its result freed again, giving the heap counters.
+template <typename Reader> void CountHeap(benchmark::State &state, const File &file) {
     const char *path = PathFor<Reader>(file);
+    void *result = nullptr;
     std::size_t before = HeapInUse();
-    void *held = Reader::Read(path);
+    heap_peak::Measured counted = heap_peak::Measure([&] { result = Reader::Read(path); });
     auto heap = static_cast<double>(HeapInUse() - before);
-    Reader::Free(held);
-    for (auto _ : state)
-        Reader::Free(Reader::Read(path));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+    Reader::Free(result);
     state.counters["heap/file"] = heap / static_cast<double>(file.size);
     state.counters["heap/item"] = heap / static_cast<double>(file.items);
     state.counters["file_bytes"] = static_cast<double>(file.size);
+    if (counted.counted && counted.held > 0) {
+        state.counters["peak/held"] = static_cast<double>(counted.peak) / static_cast<double>(counted.held);
+        state.counters["peak/file"] = static_cast<double>(counted.peak) / static_cast<double>(file.size);
+    }
+}
+
+template <typename Reader> void ReadFile(benchmark::State &state, const Shape &shape) {
+    const File &file = FileOf(shape);
+    CountHeap<Reader>(state, file);
+    const char *path = PathFor<Reader>(file);
+    for (auto _ : state)
+        Reader::Free(Reader::Read(path));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
+}
+
+// The heap counters alone, for a file too large to read many times over.
+template <typename Reader> void HeapOfRead(benchmark::State &state, const Shape &shape) {
+    const File &file = FileOf(shape);
+    for (auto _ : state)
+        CountHeap<Reader>(state, file);
 }
 
 const File &Typical() { return FileOf(kShapes[0]); }
@@ -115,6 +138,16 @@ void RegisterAll() {
         benchmark::RegisterBenchmark((prefix + "inih").c_str(), ReadFile<Inih>, shape);
         benchmark::RegisterBenchmark((prefix + "simpleini").c_str(), ReadFile<SimpleIniReader>, shape);
     }
+    std::string large = std::string("memory/") + kShortLines.name + "/";
+    benchmark::RegisterBenchmark((large + "setwick").c_str(), HeapOfRead<Setwick<0>>, kShortLines)->Iterations(1);
+    benchmark::RegisterBenchmark((large + "setwick_sorted").c_str(), HeapOfRead<Setwick<1>>, kShortLines)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark((large + "setwick_layout").c_str(), HeapOfRead<SetwickKeepingLayout>, kShortLines)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark((large + "gkeyfile").c_str(), HeapOfRead<GKeyFileReader>, kShortLines)->Iterations(1);
+    benchmark::RegisterBenchmark((large + "inih").c_str(), HeapOfRead<Inih>, kShortLines)->Iterations(1);
+    benchmark::RegisterBenchmark((large + "simpleini").c_str(), HeapOfRead<SimpleIniReader>, kShortLines)
+        ->Iterations(1);
     for (const char *kind : {"first", "steady"}) {
         bool first = kind[0] == 'f';
         std::string prefix = std::string("lookup/") + kind + "/";

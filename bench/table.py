@@ -54,7 +54,11 @@ def main():
     parser.add_argument("--registry", action="store_true", help="also the key store's large trees")
     args = parser.parse_args()
 
-    reads = run_benchmarks(args.build, "read_bench", "read/|load/|lookup/")
+    reads = run_benchmarks(args.build, "read_bench", "read/|load/|lookup/|memory/")
+    # The large file's heap counters, under the names of the timed reads.
+    for name, b in list(reads.items()):
+        if name.startswith("memory/"):
+            reads["read/" + name[len("memory/"):].split("/iterations")[0]] = b
     objects = run_benchmarks(args.build, "object_bench", "Puts/.*/100000|GKeyFilePuts/100000|Churn")
     instr = {}
     if args.instructions:
@@ -119,10 +123,21 @@ def main():
     print("\n## Memory held after reading (heap over the file's size; heap per section or item)\n")
     row("shape", *[f"{r} heap/file" for r in READERS], "setwick heap/item", "gkeyfile heap/item")
     row(*["---"] * (len(READERS) + 3))
-    for shape in SHAPES:
+    for shape in SHAPES + ["short_lines"]:
         row(shape, *[f"{reads[f'read/{shape}/{r}']['heap/file']:.2f}" for r in READERS],
             f"{reads[f'read/{shape}/setwick']['heap/item']:.0f} B",
             f"{reads[f'read/{shape}/gkeyfile']['heap/item']:.0f} B")
+
+    peaked = READERS + ["setwick_layout"]
+    print("\n## Peak heap of a read over the heap it holds when done (usable bytes; peak over the file's size)\n")
+    row("shape", *[f"{r} peak/held" for r in peaked], "setwick peak/file", "gkeyfile peak/file")
+    row(*["---"] * (len(peaked) + 3))
+    for shape in SHAPES + ["short_lines"]:
+        found = {r: reads.get(f"read/{shape}/{r}", {}) for r in peaked}
+        if "peak/held" not in found["setwick"]:
+            continue  # a sanitizer build counts no peak
+        row(shape, *[f"{found[r]['peak/held']:.2f}" if "peak/held" in found[r] else "" for r in peaked],
+            f"{found['setwick']['peak/file']:.2f}", f"{found['gkeyfile']['peak/file']:.2f}")
 
     print("\n## A read that keeps the layout, beside the ordinary read (time, instructions, heap held)\n")
     row("shape", "time /ordinary", "instructions /ordinary", "heap/file", "ordinary heap/file", "added heap/file")

@@ -64,6 +64,11 @@ inline const Shape kShapes[] = {
     {"settings", 0, 0, 0, false, kSettingsText}, // the fields above unused
 };
 
+// About 200 MB of short lines ("settingName12 = a"), 35,000 sections of 300
+// items, for the memory a read holds: too large to read many times over in
+// a timed loop.
+inline const Shape kShortLines = {"short_lines", 35000, 300, 1, false};
+
 inline const Shape &ShapeNamed(const std::string &name) {
     for (const Shape &shape : kShapes)
         if (name == shape.name)

@@ -15,11 +15,19 @@ namespace {
 
 constexpr std::size_t kMaxKeptText = UINT32_MAX;
 
-// Grows an owned array to hold `needed` entries, geometrically.
-template <typename T> bool Grow(toolbox::Owned<T> &block, std::size_t &capacity, std::size_t needed) {
+// Grows an owned array to hold `needed` entries, geometrically: to twice
+// its size, or less when `expected` (0: not known) says that fewer entries
+// will come in all.  A little more than the expected number is taken, and
+// never less than an eighth more than before, so that an estimate a little
+// short still grows the array in a few steps.
+template <typename T>
+bool Grow(toolbox::Owned<T> &block, std::size_t &capacity, std::size_t needed, std::size_t expected = 0) {
     if (needed <= capacity)
         return true;
-    std::size_t grown = std::max(needed, capacity < 64 ? 64 : capacity * 2);
+    std::size_t grown = capacity < 64 ? 64 : capacity * 2;
+    if (expected > 0 && capacity >= 64)
+        grown = std::clamp(expected + expected / 16, capacity + capacity / 8, grown);
+    grown = std::max(needed, grown);
     if (!toolbox::ReallocateOwned(block, grown))
         return false;
     capacity = grown;
@@ -64,7 +72,22 @@ void Layout::ReserveText(std::uint64_t size) {
         Grow(text_, textCapacity_, static_cast<std::size_t>(size));
 }
 
-bool Layout::GrowLines() { return Grow(lines_, lineCapacity_, lineCount_ + 1); }
+// While a file is read, its text has its room reserved from the file's
+// size, and the lines to come are about as many per byte as those so far.
+// Growing the lines to that estimate, where doubling would reach up to
+// twice as far, keeps the read's peak near what the layout holds after
+// EndText gives back the room left over: 16 bytes a line, nearly as much as
+// the text itself in a file of short lines.
+bool Layout::GrowLines() {
+    std::size_t expected = 0;
+    if (textLength_ > 0 && textCapacity_ > textLength_) {
+        double estimate =
+            static_cast<double>(lineCount_) * static_cast<double>(textCapacity_) / static_cast<double>(textLength_);
+        if (estimate < 2.0 * static_cast<double>(lineCapacity_))
+            expected = static_cast<std::size_t>(estimate); // beyond that, doubling
+    }
+    return Grow(lines_, lineCapacity_, lineCount_ + 1, expected);
+}
 
 void Layout::EndText() {
     // A failed shrink leaves the larger block, which is as good.

@@ -145,18 +145,21 @@ template <typename Record> class NamedList {
     void MergeTailNow() const;
 
     // A sorted list takes a record out of order at its end when no record
-    // of the list carries its name, and counts it here; the unmerged tail is
+    // of the list carries its name, and counts it in unmerged_; the unmerged tail is
     // merged into place before anything looks at the order or at positions.
     // The list then reads as if each had been inserted in order (names that
     // occur once have but one place), while puts in any order cost n log n
     // in total instead of moving half the list each.  Merging changes no
     // record, so the order seen is the same whether it happened or not:
     // hence the list is mutable for the const readers that merge.
+    //
+    // The small members come last, after the pointers, where they share one
+    // word: a section's record is 8 bytes smaller than with each padded.
     mutable toolbox::PointerList list_;
-    mutable int unmerged_ = 0;
     toolbox::PointerList *index_ = nullptr; // exists after Ini_SortInternally
     toolbox::NameTable *table_ = nullptr;   // built on the first lookup in a long list
-    bool sorted_ = false;                   // list kept in name order
+    mutable int unmerged_ = 0;
+    bool sorted_ = false; // list kept in name order
 };
 
 template <typename Record>
