@@ -15,25 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxKeptText = UINT32_MAX;
 
-// Grows an owned array to hold `needed` entries, geometrically: to twice
-// its size, or less when `expected` (0: not known) says that fewer entries
-// will come in all.  A little more than the expected number is taken, and
-// never less than an eighth more than before, so that an estimate a little
-// short still grows the array in a few steps.
-template <typename T>
-bool Grow(toolbox::Owned<T> &block, std::size_t &capacity, std::size_t needed, std::size_t expected = 0) {
-    if (needed <= capacity)
-        return true;
-    std::size_t grown = capacity < 64 ? 64 : capacity * 2;
-    if (expected > 0 && capacity >= 64)
-        grown = std::clamp(expected + expected / 16, capacity + capacity / 8, grown);
-    grown = std::max(needed, grown);
-    if (!toolbox::ReallocateOwned(block, grown))
-        return false;
-    capacity = grown;
-    return true;
-}
-
 } // namespace
 
 bool Layout::BeginText() {
@@ -60,7 +41,7 @@ bool Layout::AppendBytes(const char *bytes, std::size_t length) {
     // memcpy takes no null pointer even for no bytes.
     if (length == 0)
         return true;
-    if (length > kMaxKeptText - textLength_ || !Grow(text_, textCapacity_, textLength_ + length))
+    if (length > kMaxKeptText - textLength_ || !toolbox::GrowOwned(text_, textCapacity_, textLength_ + length))
         return false;
     std::memcpy(text_.get() + textLength_, bytes, length);
     textLength_ += length;
@@ -69,7 +50,7 @@ bool Layout::AppendBytes(const char *bytes, std::size_t length) {
 
 void Layout::ReserveText(std::uint64_t size) {
     if (size <= kMaxKeptText)
-        Grow(text_, textCapacity_, static_cast<std::size_t>(size));
+        toolbox::GrowOwned(text_, textCapacity_, static_cast<std::size_t>(size));
 }
 
 // While a file is read, its text has its room reserved from the file's
@@ -86,7 +67,7 @@ bool Layout::GrowLines() {
         if (estimate < 2.0 * static_cast<double>(lineCapacity_))
             expected = static_cast<std::size_t>(estimate); // beyond that, doubling
     }
-    return Grow(lines_, lineCapacity_, lineCount_ + 1, expected);
+    return toolbox::GrowOwned(lines_, lineCapacity_, lineCount_ + 1, expected);
 }
 
 void Layout::EndText() {
@@ -266,13 +247,5 @@ int Ini_SetKeepLayout(IniFile ini, int keep) {
     } else if (!keep && ini->layout) {
         ini::DisposeLayout(std::exchange(ini->layout, nullptr));
     }
-    return previous;
-}
-
-int Ini_SetNewLineEnd(IniFile ini, int lf) {
-    if (!ini)
-        return IniError_NullArgument;
-    int previous = ini->newLinesEndLf;
-    ini->newLinesEndLf = lf ? 1 : 0;
     return previous;
 }

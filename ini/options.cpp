@@ -1,6 +1,6 @@
 // Format options: the tokens that shape the text, duplicate checking, the
-// section filter, quoting of strings, trailing remarks and the longest value
-// line.
+// section filter, quoting of strings, trailing remarks, the line end of the
+// lines a kept layout makes, and the longest value line.
 #include <cstring>
 
 #include "model.h"
@@ -98,6 +98,8 @@ int Ini_SetDuplicateChecking(IniFile ini, int check) {
 int Ini_SetAddQuotesToStrings(IniFile ini, int addQuotes) {
     return ini ? StoreFlag(ini->addQuotes, addQuotes) : IniError_NullArgument;
 }
+
+int Ini_SetNewLineEnd(IniFile ini, int lf) { return ini ? StoreFlag(ini->newLinesEndLf, lf) : IniError_NullArgument; }
 
 int Ini_SetTrailingRemarks(IniFile ini, int separate) {
     if (!ini)

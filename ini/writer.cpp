@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -262,9 +263,9 @@ int WriteToStandardOutput(IniFile ini) {
 // NUL after it.
 class MemoryText {
   public:
-    // 0; -12 when the block cannot grow.
+    // 0; -12 when the block cannot grow.  Room for the NUL is kept.
     int Write(const char *bytes, std::size_t length) {
-        if (length > capacity_ - length_ && !Grow(length))
+        if (length >= SIZE_MAX - length_ || !toolbox::GrowOwned(block_, capacity_, length_ + length + 1))
             return IniError_OutOfMemory;
         std::memcpy(block_.get() + length_, bytes, length);
         length_ += length;
@@ -273,7 +274,7 @@ class MemoryText {
     // The terminated text and its length; false, keeping it, when memory is
     // short or the length does not fit a long.
     bool HandOut(char **text, long *size) {
-        if (length_ > static_cast<std::size_t>(LONG_MAX) || (capacity_ == length_ && !Grow(1)))
+        if (length_ > static_cast<std::size_t>(LONG_MAX) || !toolbox::GrowOwned(block_, capacity_, length_ + 1))
             return false;
         block_.get()[length_] = '\0';
         *text = block_.release();
@@ -283,16 +284,6 @@ class MemoryText {
     }
 
   private:
-    bool Grow(std::size_t needed) {
-        std::size_t capacity = std::max<std::size_t>(capacity_ * 2, 256);
-        if (capacity - length_ < needed)
-            capacity = length_ + needed;
-        if (capacity < length_ || !toolbox::ReallocateOwned(block_, capacity))
-            return false;
-        capacity_ = capacity;
-        return true;
-    }
-
     toolbox::Owned<char> block_;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;

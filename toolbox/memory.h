@@ -3,6 +3,7 @@
 // the k-th allocation from now on fail, to prove every out-of-memory path.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <memory>
@@ -47,6 +48,26 @@ template <typename T> bool ReallocateOwned(Owned<T> &block, std::size_t count) {
         return false;
     static_cast<void>(block.release()); // moved, or freed by the move
     block.reset(static_cast<T *>(moved));
+    return true;
+}
+
+// Grows an owned array of `capacity` entries to hold `needed`,
+// geometrically: to twice its size, or less when `expected` (0: not known)
+// says that fewer entries will come in all.  A little more than the expected
+// number is taken, and never less than an eighth more than before, so that
+// an estimate a little short still grows the array in a few steps.  False,
+// with the array as it was, when memory is short.
+template <typename T>
+bool GrowOwned(Owned<T> &block, std::size_t &capacity, std::size_t needed, std::size_t expected = 0) {
+    if (needed <= capacity)
+        return true;
+    std::size_t grown = capacity < 64 ? 64 : capacity * 2;
+    if (expected > 0 && capacity >= 64)
+        grown = std::clamp(expected + expected / 16, capacity + capacity / 8, grown);
+    grown = std::max(needed, grown);
+    if (!ReallocateOwned(block, grown))
+        return false;
+    capacity = grown;
     return true;
 }
 
