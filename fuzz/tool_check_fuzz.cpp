@@ -90,12 +90,28 @@ void CheckReport(IniFile ini, const std::vector<Fate> &fates, std::size_t lineCo
     Check(items == itemLines);
 }
 
+// The tags of the items a text holds as the library reads it: a value too
+// long for one line comes back whole under its tag, whatever pieces the
+// writer split it into.
+void AddTagsRead(const std::string &text, const Options &options, std::set<std::string, std::less<>> *tags) {
+    IniPtr back = NewObject(options);
+    TextLines lines(text);
+    Check(Ini_ReadGeneric(back.get(), TextLines::ReadLine, lines.Get()) == 0);
+    const char *name, *tag;
+    int line, count;
+    for (int s = 1; Ini_NthSection(back.get(), s, &name, &line, &count) == 1; ++s)
+        for (int i = 1; Ini_NthItem(back.get(), s, i, &tag, nullptr, &line, nullptr) == 1; ++i)
+            tags->insert(tag);
+}
+
 // The rewrite keeps every comment verbatim, every header, and an item of
 // every tag taken.
-void CheckRewrite(IniFile ini, const std::vector<Fate> &fates, const std::vector<std::string> &lines) {
+void CheckRewrite(IniFile ini, const Options &options, const std::vector<Fate> &fates,
+                  const std::vector<std::string> &lines) {
     std::string text = TextOf(ini);
     std::set<std::string, std::less<>> written;
     std::set<std::string, std::less<>> writtenTags;
+    AddTagsRead(text, options, &writtenTags);
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find("\r\n", at);
         std::string line = text.substr(at, end - at);
@@ -144,6 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string> lines = LinesOf(document.bytes);
     CheckReport(document.ini.get(), fates, lines.size());
     if (FindProblems(document, options, true).empty())
-        CheckRewrite(document.ini.get(), fates, lines);
+        CheckRewrite(document.ini.get(), options, fates, lines);
     return 0;
 }
