@@ -103,10 +103,13 @@ void Change(IniFile ini, FuzzInput &input) {
 // ends (the last may have gained one).
 std::vector<std::string> KeptLines(const ini::Layout &layout) {
     std::vector<std::string> lines;
+    char scratch[ini::Layout::kMaxCarvedLine];
     for (std::size_t i = 0; i < layout.LineCount(); ++i) {
         const ini::Layout::Line &line = layout.LineAt(i);
-        if (!line.removed && !line.edited)
-            lines.emplace_back(layout.Text() + line.start, layout.LineEnd(i) - line.start);
+        if (!line.removed && !line.edited) {
+            toolbox::Span bytes = layout.LineBytes(i, scratch);
+            lines.emplace_back(bytes.begin, bytes.length);
+        }
     }
     return lines;
 }

@@ -26,7 +26,9 @@ bool Layout::BeginText() {
 
 void Layout::Drop() {
     text_.reset();
-    textLength_ = textCapacity_ = 0;
+    textLength_ = textCapacity_ = keptLength_ = rawAt_ = 0;
+    rawOffset_ = streamLength_ = expectedSize_ = 0;
+    carve_.pending = carving_ = false;
     lines_.reset();
     lineCount_ = lineCapacity_ = 0;
     entries_.reset();
@@ -41,29 +43,173 @@ bool Layout::AppendBytes(const char *bytes, std::size_t length) {
     // memcpy takes no null pointer even for no bytes.
     if (length == 0)
         return true;
-    if (length > kMaxKeptText - textLength_ || !toolbox::GrowOwned(text_, textCapacity_, textLength_ + length))
+    if (rawAt_ > keptLength_) {
+        // The bytes not settled yet, at most a block's worth, close up on
+        // the lines settled, so that the text holds no gap.
+        std::memmove(text_.get() + keptLength_, text_.get() + rawAt_, textLength_ - rawAt_);
+        textLength_ -= rawAt_ - keptLength_;
+        rawAt_ = keptLength_;
+    }
+    if (length > kMaxKeptText - textLength_ ||
+        !toolbox::GrowOwned(text_, textCapacity_, textLength_ + length, ExpectedTextLength(length)))
         return false;
     std::memcpy(text_.get() + textLength_, bytes, length);
     textLength_ += length;
+    streamLength_ += length;
+    if (!carving_)
+        keptLength_ = rawAt_ = textLength_;
     return true;
 }
 
-void Layout::ReserveText(std::uint64_t size) {
-    if (size <= kMaxKeptText)
-        toolbox::GrowOwned(text_, textCapacity_, static_cast<std::size_t>(size));
+// The room the text is likely to need in the end, from how much the lines
+// settled so far kept of the stream: growing to it, rather than doubling,
+// keeps the read's peak near what the layout holds after.  0 when there is
+// nothing to go by.
+std::size_t Layout::ExpectedTextLength(std::size_t adding) const {
+    if (expectedSize_ <= rawOffset_ || rawOffset_ == 0 || expectedSize_ > kMaxKeptText)
+        return 0;
+    double kept =
+        static_cast<double>(keptLength_) * static_cast<double>(expectedSize_) / static_cast<double>(rawOffset_);
+    return static_cast<std::size_t>(kept) + (textLength_ - rawAt_) + adding;
 }
 
-// While a file is read, its text has its room reserved from the file's
-// size, and the lines to come are about as many per byte as those so far.
-// Growing the lines to that estimate, where doubling would reach up to
-// twice as far, keeps the read's peak near what the layout holds after
-// EndText gives back the room left over: 16 bytes a line, nearly as much as
-// the text itself in a file of short lines.
+namespace {
+
+// Moves bytes down the kept text, to at or before where they are.  Most of
+// what a carved line keeps is a few bytes, for which a call, or a loop made
+// for many, costs more than the copy: up to 8 go as one word where the word
+// stored clobbers nothing still wanted (before `live`) and the word loaded
+// lies within the block (before `readable`).
+inline char *MoveDown(char *to, const char *from, std::size_t length, const char *live, const char *readable) {
+    if (length <= 8 && to + 8 <= live && from + 8 <= readable) {
+        std::uint64_t word;
+        std::memcpy(&word, from, 8);
+        std::memcpy(to, &word, 8);
+        return to + length;
+    }
+    if (length > 16) {
+        std::memmove(to, from, length);
+        return to + length;
+    }
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) unroll(disable)
+#endif
+    for (std::size_t i = 0; i < length; ++i)
+        to[i] = from[i];
+    return to + length;
+}
+
+} // namespace
+
+void Layout::SettleThrough(std::uint64_t end) {
+    auto length = static_cast<std::size_t>(end - rawOffset_);
+    const char *raw = text_.get() + rawAt_;
+    const char *rawEnd = raw + length;
+    const char *readable = text_.get() + textCapacity_;
+    char *kept = text_.get() + keptLength_;
+    rawAt_ += length;
+    rawOffset_ = end;
+    // The places are those of the line as the line reader handed it out,
+    // and it hands out a line's own bytes, from where the line starts, a
+    // prefix of them when it cuts the line: the record's texts are the
+    // bytes there.  (The layout fuzz target holds every text written back
+    // unchanged to its bytes.)  A line keeps at least its separator.
+    const Place tag = carve_.tag, value = carve_.value;
+    std::size_t tagEnd = tag.at + tag.length, valueEnd = value.at + value.length;
+    if (std::exchange(carve_.pending, false) && length <= kMaxCarvedLine && tagEnd <= value.at &&
+        value.at - tagEnd <= UINT8_MAX && valueEnd <= length && tag.length > 0 && length > tag.length + value.length) {
+        Line &line = lines_.get()[lineCount_ - 1];
+        line.tagAt = static_cast<std::uint16_t>(tag.at);
+        line.valueGap = static_cast<std::uint8_t>(value.at - tagEnd);
+        line.carved = true;
+        // What stood before the tag, between tag and value, and after the
+        // value, in that order.
+        if (tag.at > 0)
+            kept = MoveDown(kept, raw, tag.at, raw + tagEnd, readable);
+        kept = MoveDown(kept, raw + tagEnd, line.valueGap, raw + valueEnd, readable);
+        kept = MoveDown(kept, raw + valueEnd, length - valueEnd, rawEnd, readable);
+    } else {
+        kept = kept == raw ? kept + length : MoveDown(kept, raw, length, rawEnd, readable);
+    }
+    keptLength_ = static_cast<std::size_t>(kept - text_.get());
+}
+
+bool Layout::KeepPiecesWhole() {
+    // Pieces are rare: most texts hold none, and go without a new text.
+    std::size_t added = 0;
+    for (std::size_t i = 0; i < lineCount_; ++i)
+        if (const Line &line = lines_.get()[i]; line.carved && line.role == Role::kItem) {
+            const auto &item = *static_cast<const IniItem *>(line.owner);
+            if (PieceNumber(item.tag) >= 0)
+                added += std::strlen(item.tag) + std::strlen(item.value);
+        }
+    if (added == 0)
+        return true;
+    toolbox::Owned<char> text = toolbox::AllocateOwned<char>(textLength_ + added);
+    if (!text)
+        return false;
+    std::size_t firstStart = lineCount_ > 0 ? lines_.get()[0].start : textLength_;
+    std::memcpy(text.get(), text_.get(), firstStart);
+    char *end = text.get() + firstStart;
+    for (std::size_t i = 0; i < lineCount_; ++i) {
+        Line &line = lines_.get()[i];
+        const char *kept = text_.get() + line.start;
+        std::size_t keptLength = LineEnd(i) - line.start;
+        bool whole =
+            line.carved && line.role == Role::kItem && PieceNumber(static_cast<const IniItem *>(line.owner)->tag) >= 0;
+        toolbox::Span bytes = whole ? LineBytes(i, end) : toolbox::Span{kept, keptLength};
+        if (!whole)
+            std::memcpy(end, kept, keptLength);
+        line.start = static_cast<std::uint32_t>(end - text.get());
+        line.carved = line.carved && !whole;
+        end += bytes.length;
+    }
+    text_ = std::move(text);
+    textLength_ = textCapacity_ = keptLength_ = static_cast<std::size_t>(end - text_.get());
+    return true;
+}
+
+toolbox::Span Layout::LineBytes(std::size_t index, char *scratch) const {
+    const Line &line = lines_.get()[index];
+    const char *kept = text_.get() + line.start;
+    std::size_t keptLength = LineEnd(index) - line.start;
+    if (!line.carved)
+        return {kept, keptLength};
+    toolbox::Span tag{"t", 1}, value{"v", 1};
+    if (line.role == Role::kHeader) {
+        // A section's name, the only text a header holds, never changes.
+        const char *name = line.removed ? "s" : static_cast<const IniSection *>(line.owner)->name;
+        tag = {name, std::strlen(name)};
+        value = {"", 0};
+    } else if (!line.removed && !line.edited) {
+        const auto &item = *static_cast<const IniItem *>(line.owner);
+        tag = {item.tag, std::strlen(item.tag)};
+        value = {item.value, std::strlen(item.value)};
+    }
+    char *end = scratch;
+    auto put = [&end](const char *bytes, std::size_t length) {
+        std::memcpy(end, bytes, length);
+        end += length;
+    };
+    put(kept, line.tagAt);
+    put(tag.begin, tag.length);
+    put(kept + line.tagAt, line.valueGap);
+    put(value.begin, value.length);
+    std::size_t before = line.tagAt + line.valueGap;
+    put(kept + before, keptLength - before);
+    return {scratch, static_cast<std::size_t>(end - scratch)};
+}
+
+// While a stream of known size is read, the lines to come are about as
+// many per byte as those so far.  Growing the lines to that estimate, where
+// doubling would reach up to twice as far, keeps the read's peak near what
+// the layout holds after EndText gives back the room left over: 16 bytes a
+// line, as much as the text kept of a file of short lines.
 bool Layout::GrowLines() {
     std::size_t expected = 0;
-    if (textLength_ > 0 && textCapacity_ > textLength_) {
+    if (streamLength_ > 0 && expectedSize_ > streamLength_) {
         double estimate =
-            static_cast<double>(lineCount_) * static_cast<double>(textCapacity_) / static_cast<double>(textLength_);
+            static_cast<double>(lineCount_) * static_cast<double>(expectedSize_) / static_cast<double>(streamLength_);
         if (estimate < 2.0 * static_cast<double>(lineCapacity_))
             expected = static_cast<std::size_t>(estimate); // beyond that, doubling
     }
@@ -71,6 +217,11 @@ bool Layout::GrowLines() {
 }
 
 void Layout::EndText() {
+    if (carving_) {
+        SettleThrough(streamLength_);
+        textLength_ = keptLength_;
+        carving_ = false;
+    }
     // A failed shrink leaves the larger block, which is as good.
     if (textLength_ > 0 && textLength_ < textCapacity_ && toolbox::ReallocateOwned(text_, textLength_))
         textCapacity_ = textLength_;

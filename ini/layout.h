@@ -10,6 +10,13 @@
 // to where the next one starts, so the line ends, the pairs of terminators,
 // a byte-order mark and whatever the line reader cut or swallowed go out
 // with the lines they came with.
+//
+// Most of a file is names and values, which the records hold already.  A
+// file's item line is kept carved: without the bytes of its tag and its
+// value, which the line takes back from its record when written, as long as
+// the record stands unchanged; a header line likewise without its section's
+// name.  The kept text of a file then costs the bytes around the names and
+// values instead of the whole text again.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +38,28 @@ class Layout {
     enum class Role : std::uint8_t { kOther, kComment, kSectionComment, kHeader, kItem, kPiece };
 
     struct Line {
-        std::uint32_t start; // offset of the line's first byte in the kept text
-        Role role;
-        bool removed; // taken away with its record
-        bool edited;  // its item changed: rebuilt when written
+        std::uint32_t start; // offset of the line's first kept byte in the kept text
+        // A carved line: where its tag stood in it, and the bytes between
+        // the tag's end and the value.
+        std::uint16_t tagAt;
+        std::uint8_t valueGap;
+        Role role : 3;
+        bool removed : 1; // taken away with its record
+        bool edited : 1;  // its item changed: rebuilt when written
+        bool carved : 1;  // kept without the texts `owner` holds
         const void *owner;
     };
+    // A line of a large file costs this much beside its text.
+    static_assert(sizeof(Line) == 16);
+    // Where a text stands in a line: bytes from the line's first, and its
+    // length.
+    struct Place {
+        std::size_t at;
+        std::size_t length;
+    };
+    // The longest carved line, as it stood: room enough for a line the line
+    // reader takes whole, a byte-order mark and a pair of terminators.
+    static constexpr std::size_t kMaxCarvedLine = 1040;
 
     Layout() = default;
     Layout(const Layout &) = delete;
@@ -55,16 +78,23 @@ class Layout {
     // Recording a read.  False when memory is short (or the text passes
     // 4 GB).  Bytes the line reader was given, in order:
     bool AppendBytes(const char *bytes, std::size_t length);
-    // Room for a text of `size` bytes, made before its bytes come: the
-    // text of a large file then takes one copy instead of a copy per
-    // doubling.  Only a hint: when memory is short the text grows as
-    // bytes come.
-    void ReserveText(std::uint64_t size);
+    // The bytes come as a stream of about `size` bytes (0: not known) and
+    // its item lines are carved: called before the first bytes.
+    void CarveStream(std::uint64_t size) {
+        carving_ = true;
+        expectedSize_ = size;
+    }
     // A line the line reader found at that offset of the bytes given.
     bool StartLine(std::uint64_t offset) {
-        if (offset > textLength_ || (lineCount_ == lineCapacity_ && !GrowLines()))
+        if (offset > streamLength_ || (lineCount_ == lineCapacity_ && !GrowLines()))
             return false;
-        lines_.get()[lineCount_++] = Line{static_cast<std::uint32_t>(offset), Role::kOther, false, false, nullptr};
+        std::size_t start = offset;
+        if (carving_) {
+            SettleThrough(offset);
+            start = keptLength_;
+        }
+        lines_.get()[lineCount_++] =
+            Line{static_cast<std::uint32_t>(start), 0, 0, Role::kOther, false, false, false, nullptr};
         return true;
     }
     // A line of a caller's line function: kept with CR LF after it.
@@ -81,14 +111,26 @@ class Layout {
         if (pendingFrom_ <= lineCount_)
             GiveComment(owner, toSection);
     }
-    // The line last started is the header of `section` (null: refused) or
-    // the line of `item`.
-    void HeaderLine(const IniSection *section) { MarkLast(Role::kHeader, section); }
-    void ItemLine(const IniItem *item) { MarkLast(Role::kItem, item); }
+    // The line last started is the header of `section` (null: refused), or
+    // the line of `item`.  The places say where the record's texts stand in
+    // the line; the line is carved of them.
+    void HeaderLine(const IniSection *section, Place name) {
+        MarkLast(Role::kHeader, section);
+        if (carving_ && section)
+            carve_ = {name, {name.at + name.length, 0}, true};
+    }
+    void ItemLine(const IniItem *item, Place tag, Place value) {
+        MarkLast(Role::kItem, item);
+        if (carving_)
+            carve_ = {tag, value, true};
+    }
     // The run of pieces items[first..last] is about to be joined into
     // `joined`: their lines, and the comment lines of the pieces, belong to
     // the joined item.  JoinsDone() after the last run of a read.
     void Joined(const NamedList<IniItem> &items, int first, int last, const IniItem *joined);
+    // Before the joins of a read: the carved lines of pieces, whose records
+    // the joins release, are kept whole again.  False when memory is short.
+    bool KeepPiecesWhole();
     void JoinsDone() {
         entries_.reset();
         entryCount_ = 0;
@@ -105,11 +147,18 @@ class Layout {
     std::size_t TextLength() const { return textLength_; }
     std::size_t LineCount() const { return lineCount_; }
     const Line &LineAt(std::size_t index) const { return lines_.get()[index]; }
-    // Where line `index` ends: the start of the next one, or the end of the
-    // text.
+    // Where the kept bytes of line `index` end: the start of the next one,
+    // or the end of the text.
     std::size_t LineEnd(std::size_t index) const {
         return index + 1 < lineCount_ ? lines_.get()[index + 1].start : textLength_;
     }
+    // The bytes of line `index` as it stood.  A line kept whole is in the
+    // kept text; a carved one is rebuilt in `scratch` (kMaxCarvedLine
+    // bytes), with its record's texts while the record stands unchanged,
+    // and with a one-byte stand-in for each once it changed or went: the
+    // line then still reads as what it was, in the frame it had, and ends
+    // as it did.
+    toolbox::Span LineBytes(std::size_t index, char *scratch) const;
     // Builds the index from records to their lines; false when memory is
     // short.
     bool IndexOwners();
@@ -126,6 +175,11 @@ class Layout {
         std::uint32_t line;
     };
     bool GrowLines();
+    // The stream's bytes up to `end` are the last line's, or, before the
+    // first line, what the line reader swallowed: they move to the end of
+    // the kept text, carved when the line may be.
+    void SettleThrough(std::uint64_t end);
+    std::size_t ExpectedTextLength(std::size_t adding) const;
     void GiveComment(const void *owner, bool toSection);
     void MarkLast(Role role, const void *owner) {
         Line &line = lines_.get()[lineCount_ - 1];
@@ -140,9 +194,25 @@ class Layout {
     // First index entry of the owner, or entryCount_.
     std::size_t FirstEntry(const void *owner) const;
 
+    // The kept text.  While a stream is carved, the settled lines come
+    // first, up to keptLength_; the stream's bytes not yet settled follow
+    // from rawAt_ (stream offset rawOffset_) to textLength_, and are moved
+    // down to keptLength_ before more are added.
     toolbox::Owned<char> text_;
     std::size_t textLength_ = 0;
     std::size_t textCapacity_ = 0;
+    std::size_t keptLength_ = 0;
+    std::size_t rawAt_ = 0;
+    std::uint64_t rawOffset_ = 0;
+    std::uint64_t streamLength_ = 0; // bytes given so far
+    std::uint64_t expectedSize_ = 0;
+    // The last line's tag and value, as offsets from the line's first byte
+    // and lengths, while it may be carved.
+    struct PendingCarve {
+        Place tag, value;
+        bool pending = false;
+    } carve_;
+    bool carving_ = false;
     toolbox::Owned<Line> lines_;
     std::size_t lineCount_ = 0;
     std::size_t lineCapacity_ = 0;

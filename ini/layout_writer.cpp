@@ -19,26 +19,34 @@ using Role = Layout::Role;
 
 bool IsTerminator(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 
-// A line of the kept text, split into what it holds and its line end.
+// A line of the text as it stood, split into what it holds and its line end.
 struct KeptLine {
-    toolbox::Span text;
-    toolbox::Span end;
+    toolbox::Span text; // in the kept text, or in the scratch given
+    toolbox::Span end;  // in the kept text
 };
 
-KeptLine LineOfText(const Layout &layout, std::size_t index) {
-    const char *begin = layout.Text() + layout.LineAt(index).start;
-    const char *stop = layout.Text() + layout.LineEnd(index);
-    const char *end = begin;
+// The line at `index`; `scratch` (Layout::kMaxCarvedLine bytes) holds a
+// carved line rebuilt.
+KeptLine LineOfText(const Layout &layout, std::size_t index, char *scratch) {
+    toolbox::Span bytes = layout.LineBytes(index, scratch);
+    const char *stop = bytes.begin + bytes.length;
+    const char *end = bytes.begin;
     while (end < stop && !IsTerminator(*end))
         ++end;
-    return {{begin, static_cast<std::size_t>(end - begin)}, {end, static_cast<std::size_t>(stop - end)}};
+    // The line end is the line's last bytes in the kept text as well: a
+    // carved line's tag and value hold no terminator.  From there, it stays
+    // good while the scratch is reused.
+    auto endLength = static_cast<std::size_t>(stop - end);
+    return {{bytes.begin, static_cast<std::size_t>(end - bytes.begin)},
+            {layout.Text() + layout.LineEnd(index) - endLength, endLength}};
 }
 
 // The line end new lines take: that of the text's first ended line; the
 // object's made line end for a text without one.
 toolbox::Span FileLineEnd(const IniFileRecord &ini, const Layout &layout) {
+    char scratch[Layout::kMaxCarvedLine];
     for (std::size_t i = 0; i < layout.LineCount(); ++i)
-        if (KeptLine line = LineOfText(layout, i); line.end.length > 0)
+        if (KeptLine line = LineOfText(layout, i, scratch); line.end.length > 0)
             return line.end;
     return MadeLineEnd(ini);
 }
@@ -48,9 +56,10 @@ toolbox::Span FileLineEnd(const IniFileRecord &ini, const Layout &layout) {
 // header opens it, or that has none, is taken to do so when it holds
 // anything.
 bool SetsSectionsApart(const Layout &layout) {
+    char scratch[Layout::kMaxCarvedLine];
     for (std::size_t i = layout.LineCount(); i-- > 1;)
         if (layout.LineAt(i).role == Role::kHeader) {
-            KeptLine before = LineOfText(layout, i - 1);
+            KeptLine before = LineOfText(layout, i - 1, scratch);
             return toolbox::TrimSpace(before.text.begin, before.text.length).length == 0;
         }
     return layout.LineCount() > 0;
@@ -77,10 +86,10 @@ class KeptLayoutWriter {
     bool PutNewSections();
     // The frame of the item line at `index` when the item's tag still reads
     // back in it, with the line's trailing remark when keepRemark is set;
-    // the library's otherwise.
-    ItemFrame FrameOf(std::size_t index, const IniItem &item, bool keepRemark) const;
+    // the library's otherwise.  It holds on to frameScratch_.
+    ItemFrame FrameOf(std::size_t index, const IniItem &item, bool keepRemark);
     // The end of the last line of the item whose first line is at `index`.
-    toolbox::Span LastEndOf(std::size_t index) const;
+    toolbox::Span LastEndOf(std::size_t index);
     // Anchors of the sections of the text, in line order; false when memory
     // is short.
     bool FindAnchors();
@@ -133,6 +142,10 @@ class KeptLayoutWriter {
     // none): a line after it gives it one.
     bool endMissing_ = false;
     int result_ = 0;
+    // Carved lines rebuilt: one for a line written, one for the frame of
+    // the lines made while it is in use.
+    char lineScratch_[Layout::kMaxCarvedLine];
+    char frameScratch_[Layout::kMaxCarvedLine];
 };
 
 bool KeptLayoutWriter::PutLine(toolbox::Span text, toolbox::Span end) {
@@ -144,12 +157,12 @@ bool KeptLayoutWriter::PutLine(toolbox::Span text, toolbox::Span end) {
 }
 
 bool KeptLayoutWriter::PutKeptLine(std::size_t index) {
-    KeptLine line = LineOfText(layout_, index);
+    KeptLine line = LineOfText(layout_, index, lineScratch_);
     return PutLine(line.text, line.end);
 }
 
-ItemFrame KeptLayoutWriter::FrameOf(std::size_t index, const IniItem &item, bool keepRemark) const {
-    KeptLine line = LineOfText(layout_, index);
+ItemFrame KeptLayoutWriter::FrameOf(std::size_t index, const IniItem &item, bool keepRemark) {
+    KeptLine line = LineOfText(layout_, index, frameScratch_);
     LineClassifier classifier(ini_);
     ClassifiedLine read = classifier.Classify(line.text.begin, line.text.length);
     if (read.kind != ClassifiedLine::kItem)
@@ -179,18 +192,18 @@ ItemFrame KeptLayoutWriter::FrameOf(std::size_t index, const IniItem &item, bool
     return comesBack ? frame : LibraryFrame(ini_);
 }
 
-toolbox::Span KeptLayoutWriter::LastEndOf(std::size_t index) const {
+toolbox::Span KeptLayoutWriter::LastEndOf(std::size_t index) {
     const void *owner = layout_.LineAt(index).owner;
     std::size_t last = index;
     for (std::size_t i = index + 1; i < layout_.LineCount() && layout_.LineAt(i).role != Role::kHeader; ++i)
         if (layout_.LineAt(i).owner == owner && layout_.LineAt(i).role == Role::kPiece)
             last = i;
-    return LineOfText(layout_, last).end;
+    return LineOfText(layout_, last, lineScratch_).end;
 }
 
 bool KeptLayoutWriter::PutChangedItem(std::size_t index) {
     const auto &item = *static_cast<const IniItem *>(layout_.LineAt(index).owner);
-    toolbox::Span firstEnd = LineOfText(layout_, index).end;
+    toolbox::Span firstEnd = LineOfText(layout_, index, lineScratch_).end;
     Generated generated(*this, firstEnd.length > 0 ? firstEnd : fileEnd_);
     ItemLines lines(ini_, generated.Output(), FrameOf(index, item, true));
     return lines.PutValue(item) && generated.Finish(LastEndOf(index));

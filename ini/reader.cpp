@@ -127,16 +127,20 @@ template <bool kKeepsLayout> class TextReader {
         if constexpr (kKeepsLayout)
             layout_->PendingComment();
     }
-    void KeepHeaderLine(const IniSection *section) {
+    // `name`: where the line holds the section's name.
+    void KeepHeaderLine(const IniSection *section, const char *name) {
         if constexpr (kKeepsLayout) {
             layout_->GivePendingComment(section, true);
-            layout_->HeaderLine(section);
+            layout_->HeaderLine(
+                section, {static_cast<std::size_t>(name - lineStart_), section ? std::strlen(section->name) : 0});
         }
     }
-    void KeepItemLine(const IniItem *item) {
+    // `tag` and `value`: where the line holds the item's texts.
+    void KeepItemLine(const IniItem *item, toolbox::Span tag, toolbox::Span value) {
         if constexpr (kKeepsLayout) {
             layout_->GivePendingComment(item, false);
-            layout_->ItemLine(item);
+            layout_->ItemLine(item, {static_cast<std::size_t>(tag.begin - lineStart_), tag.length},
+                              {static_cast<std::size_t>(value.begin - lineStart_), value.length});
         }
     }
     // The pending comment went to no record: dropped, or the head comment.
@@ -148,6 +152,9 @@ template <bool kKeepsLayout> class TextReader {
     IniFile ini_;
     const ini::LineClassifier classifier_;
     ini::Layout *const layout_;
+    // A kept layout's line being read, as it stood: before a byte-order mark
+    // is taken off it.
+    const char *lineStart_ = nullptr;
     IniSection *current_ = nullptr;
     PendingComment pending_;
     bool mayHoldPieces_ = false;
@@ -186,6 +193,8 @@ int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void
         int lineChanges = 0;
         if constexpr (kReporting)
             lineChanges = changes ? changes(source, length) : 0;
+        if constexpr (kKeepsLayout)
+            lineStart_ = text;
         // An editor's UTF-8 byte-order mark before the first line is no part
         // of the text.
         if (std::exchange(firstLine, false) && length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
@@ -232,7 +241,7 @@ template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::S
         if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, trimmed)) {
             current_ = nullptr;
             pending_.Discard();
-            KeepHeaderLine(nullptr);
+            KeepHeaderLine(nullptr, name.begin);
             return 0;
         }
     }
@@ -247,7 +256,8 @@ template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::S
         return IniError_OutOfMemory;
     }
     current_ = section;
-    KeepHeaderLine(section);
+    // The name stored is the line's, trimmed.
+    KeepHeaderLine(section, name.begin);
     return 0;
 }
 
@@ -269,10 +279,12 @@ int TextReader<kKeepsLayout>::TakeItem(toolbox::Span tag, toolbox::Span value, i
         ini::DisposeItem(ini_->arena, item);
         return IniError_OutOfMemory;
     }
-    KeepItemLine(item);
     // A first piece's tag ends in its number's last digit, 1; the rare tags
     // that do are judged in full.  The new item's value follows its tag.
     const auto tagLength = static_cast<std::size_t>(item->value - item->tag - 1);
+    // The tag stored is the line's, trimmed; a quoted value stands after
+    // its opening quote.
+    KeepItemLine(item, {tag.begin, tagLength}, {value.begin + item->quoted, value.length - 2 * item->quoted});
     if (tagLength > kPieceMarkLength && item->tag[tagLength - 1] == '1' && ini::PieceNumber(item->tag) == 1)
         mayHoldPieces_ = true;
     return 0;
@@ -459,6 +471,8 @@ int RunOfPiecesEnd(const NamedList<IniItem> &items, int first) {
 // the runs joined so far stay.
 int JoinAllMultiLineRuns(IniFile ini) {
     ini::Layout *layout = ini::KeptLayout(*ini);
+    if (layout && !layout->KeepPiecesWhole())
+        return IniError_OutOfMemory;
     int result = 0;
     for (IniSection *section : ini->sections) {
         NamedList<IniItem> &items = section->items;
@@ -656,11 +670,9 @@ int ReadBlocks(IniFile ini, BlockSource blocks) {
     LineFileRecord lineFile;
     if (ini->layout)
         if (ini::Layout *layout = LayoutToKeep(ini)) {
-            // The kept text is the stream's bytes: room for them at once,
-            // instead of a copy at each doubling.  Asked only here, so that
-            // an ordinary read makes no extra call.
-            if (std::uint64_t size = blocks.Count(); size > 0)
-                layout->ReserveText(size);
+            // The stream's size guides the kept text's growth.  Asked only
+            // here, so that an ordinary read makes no extra call.
+            layout->CarveStream(blocks.Count());
             KeptFile kept{blocks, &lineFile, layout};
             ini::StartLineFile(&lineFile, ReadFileBlockKeepingLayout, &kept);
             return Read<true>(ini, NextFileLineKeepingLayout, FileLineChangesKeepingLayout, &kept, layout);

@@ -11,6 +11,7 @@
 #include "allocation_failure.h"
 #include "ini_fixture.h"
 #include "key_store_fixture.h"
+#include "layout.h"
 #include "multibyte.h"
 #include "scratch_directory.h"
 
@@ -91,6 +92,26 @@ TEST_F(KeptLayout, AnUnchangedObjectGivesItsTextBackByteForByte) {
         IniPtr ini = Read(text);
         EXPECT_EQ(Saved(ini.get()), text) << testing::PrintToString(text);
     }
+}
+
+TEST_F(KeptLayout, AFilesKeptTextHoldsWhatItsRecordsDoNot) {
+    // The records hold the names and values; the kept text the rest, and
+    // the lines whole that hold no record's text where the line stood: a
+    // piece of a long value (its record goes in the join), a line the line
+    // reader cut, a header the filter refused.
+    const std::string text = "; c\n[ server ]\n  host = example.org\nport=\"8080\" ; x\n\nv Line0001 = a\n"
+                             "[skip]\nk=1\n[a]\nlong=" +
+                             std::string(1100, 'z') + "\n";
+    IniPtr ini = NewIni();
+    Ini_SetSectionFilter(
+        ini.get(), [](IniFile, void *, const char *name) { return std::string(name) != "skip" ? 1 : 0; }, nullptr);
+    Ini_SetKeepLayout(ini.get(), 1);
+    WriteWholeFile(path_, text);
+    ASSERT_EQ(Ini_ReadFromFile(ini.get(), path_.c_str()), 0);
+    const std::string kept =
+        "; c\n[  ]\n   = \n=\n\nv Line0001 = a\n[skip]\nk=1\n[]\nlong=" + std::string(1100, 'z') + "\n";
+    EXPECT_EQ(std::string(ini->layout->Text(), ini->layout->TextLength()), kept);
+    EXPECT_EQ(Saved(ini.get()), text);
 }
 
 TEST_F(KeptLayout, ALineFunctionGetsTheSameLinesWithoutTheirEnds) {
