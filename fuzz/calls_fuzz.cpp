@@ -335,9 +335,9 @@ bool ComesBackExactly(const IniSection &section, const IniItem &item) {
         return true;
     // Each line of a split value is trimmed and loses the quotes it may
     // begin and end with.
-    std::size_t length = std::strlen(item.value);
+    std::size_t length = std::strlen(item.Value());
     for (std::size_t i = 0; i < length; ++i)
-        if (toolbox::IsSpace(static_cast<unsigned char>(item.value[i])) || item.value[i] == '"')
+        if (toolbox::IsSpace(static_cast<unsigned char>(item.Value()[i])) || item.Value()[i] == '"')
             return false;
     return length > 0;
 }
@@ -435,7 +435,7 @@ void Session::WriteAndReadBack(IniFile ini) {
                 continue;
             const char *value = nullptr;
             Check(Ini_GetPointerToRawString(back, section.name, item.tag, &value) == 1);
-            Check(std::strcmp(value, item.value) == 0);
+            Check(std::strcmp(value, item.Value()) == 0);
         }
     }
     Ini_Dispose(back);

@@ -143,7 +143,7 @@ std::string Content(IniFile ini) {
     for (IniSection *section : ini->sections) {
         content += "[" + std::string(section->name) + "]\n";
         for (IniItem *item : section->items)
-            content += std::string(item->tag) + "=" + item->value + (item->quoted ? " q\n" : "\n");
+            content += std::string(item->tag) + "=" + item->Value() + (item->quoted ? " q\n" : "\n");
     }
     return content;
 }

@@ -58,7 +58,7 @@ void CheckObject(IniFile ini) {
         for (int i = 1; i <= section->items.Count(); ++i) {
             IniItem *item = section->items.At(i);
             CheckName(item->tag, true);
-            Check(item->value[0] != '\0' || item->quoted);
+            Check(item->Value()[0] != '\0' || item->quoted);
             Check(section->items.Lookup(item->tag) != nullptr);
         }
     }

@@ -141,7 +141,7 @@ bool Layout::KeepPiecesWhole() {
         if (const Line &line = lines_.get()[i]; line.carved && line.role == Role::kItem) {
             const auto &item = *static_cast<const IniItem *>(line.owner);
             if (PieceNumber(item.tag) >= 0)
-                added += std::strlen(item.tag) + std::strlen(item.value);
+                added += std::strlen(item.tag) + std::strlen(item.Value());
         }
     if (added == 0)
         return true;
@@ -184,7 +184,7 @@ toolbox::Span Layout::LineBytes(std::size_t index, char *scratch) const {
     } else if (!line.removed && !line.edited) {
         const auto &item = *static_cast<const IniItem *>(line.owner);
         tag = {item.tag, std::strlen(item.tag)};
-        value = {item.value, std::strlen(item.value)};
+        value = {item.Value(), std::strlen(item.Value())};
     }
     char *end = scratch;
     auto put = [&end](const char *bytes, std::size_t length) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "toolbox/arena.h"
 #include "toolbox/growable_block.h"
@@ -19,19 +20,39 @@ class Layout;
 struct IniItem {
     // Without surrounding white space, except that a tag joined from
     // continuation pieces ("P  Line0001") keeps what its base tag ends in.
+    // Its terminator is followed by the value: exactly as put, or as read
+    // without its double quotes.
     char *tag;
-    char *value;         // exactly as put, or as read without its double quotes
+    char *comment;       // in the object's arena, as every text of the object
     int line;            // line it was read from (first of several); 0 when put
     unsigned quoted : 1; // the writer puts the value between double quotes
     // The record's block in the object's arena, as Arena::KeptSize gives
-    // it.  Beside the flag, so that a record takes 32 bytes: a large file
+    // it.
+    unsigned blockSize : 11;
+    // Where the value starts, counted from the tag: kFarValue for a tag too
+    // long to say, whose value is found past its terminator.  The three
+    // fields share a word, so that a record takes 24 bytes: a large file
     // holds one per line.
-    unsigned blockSize : 31;
-    char *comment; // in the object's arena, as every text of the object
+    unsigned valueAt : 20;
+    static constexpr unsigned kFarValue = (1u << 20) - 1;
+
+    char *Value() const { return tag + (valueAt != kFarValue ? valueAt : std::strlen(tag) + 1); }
+    std::size_t TagLength() const { return valueAt != kFarValue ? valueAt - 1 : std::strlen(tag); }
+    // The value's start after a tag of that length.
+    static constexpr unsigned ValueAt(std::size_t tagLength) {
+        return tagLength + 1 < kFarValue ? static_cast<unsigned>(tagLength + 1) : kFarValue;
+    }
+    // The tag and value are `text`: the tag, of `tagLength` bytes, its
+    // terminator, then the value and its terminator.
+    void SetTexts(char *text, std::size_t tagLength) {
+        tag = text;
+        valueAt = ValueAt(tagLength);
+    }
     // Tag and value live in the record's own block, right after it, or,
     // once a put has replaced them, in a block of the object's arena that
     // starts at `tag` and holds just the two texts.
 };
+static_assert(toolbox::Arena::KeptSize(SIZE_MAX) < (1u << 11), "a block's kept size fits its field");
 
 // Sections in an object and items in a section are both held this way: the
 // list in output order, an optional name-ordered index for lookups, and a

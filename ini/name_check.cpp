@@ -132,9 +132,9 @@ bool NameCheck::TokensFitALine() const {
 }
 
 bool NameCheck::ItemComesBack(const IniItem &item) const {
-    std::size_t valueLength = std::strcspn(item.value, "\r\n");
+    std::size_t valueLength = std::strcspn(item.Value(), "\r\n");
     std::size_t tagLength = std::strlen(item.tag);
-    if (item.value[valueLength] != '\0' || !TagComesBack(item.tag, tagLength))
+    if (item.Value()[valueLength] != '\0' || !TagComesBack(item.tag, tagLength))
         return false;
     std::size_t writtenLength = WrittenLength(item.tag, tagLength);
     return !WritesInPieces(ini_, writtenLength, valueLength, item.quoted) ||

@@ -19,17 +19,15 @@ IniItem *NewItem(toolbox::Arena &arena, toolbox::Span tag, const char *value, st
     auto item = static_cast<IniItem *>(arena.Allocate(size));
     if (!item)
         return nullptr;
-    item->tag = reinterpret_cast<char *>(item + 1);
-    std::memcpy(item->tag, tag.begin, tag.length);
-    item->tag[tag.length] = '\0';
-    item->value = item->tag + tag.length + 1;
+    // Made whole at once: the fields that share a word are stored together.
+    auto text = reinterpret_cast<char *>(item + 1);
+    *item = IniItem{text, nullptr, 0, quoted != 0, toolbox::Arena::KeptSize(size), IniItem::ValueAt(tag.length)};
+    std::memcpy(text, tag.begin, tag.length);
+    text[tag.length] = '\0';
+    char *stored = text + tag.length + 1;
     if (value)
-        std::memcpy(item->value, value, valueLength);
-    item->value[valueLength] = '\0';
-    item->line = 0;
-    item->quoted = quoted != 0;
-    item->comment = nullptr;
-    item->blockSize = toolbox::Arena::KeptSize(size);
+        std::memcpy(stored, value, valueLength);
+    stored[valueLength] = '\0';
     return item;
 }
 
@@ -57,7 +55,7 @@ IniItem *MakeItemUntrimmed(toolbox::Arena &arena, const char *tag, std::size_t t
 std::size_t RenewedTextSize(const IniItem *item) {
     if (item->tag == reinterpret_cast<const char *>(item + 1))
         return 0;
-    return std::strlen(item->tag) + 1 + std::strlen(item->value) + 1;
+    return std::strlen(item->tag) + 1 + std::strlen(item->Value()) + 1;
 }
 
 void FreeComment(toolbox::Arena &arena, char *comment) {
@@ -131,7 +129,7 @@ int LookupItem(IniFile ini, const char *section, const char *tag, const char **v
     if (!item)
         return 0;
     if (value)
-        *value = item->value;
+        *value = item->Value();
     ini->lastAccessLine = item->line;
     return 1;
 }
@@ -188,8 +186,7 @@ bool RenewItem(toolbox::Arena &arena, IniItem *item, toolbox::Span trimmed, cons
     // Only now: the tag and the value given may be the old text itself.
     if (std::size_t renewed = RenewedTextSize(item))
         arena.Free(item->tag, renewed);
-    item->tag = text;
-    item->value = text + trimmed.length + 1;
+    item->SetTexts(text, trimmed.length);
     item->line = 0;
     item->quoted = quoted != 0;
     return true;
@@ -379,7 +376,7 @@ int Ini_NthItem(IniFile ini, int sectionPosition, int itemPosition, const char *
     if (tag)
         *tag = item->tag;
     if (value)
-        *value = item->value;
+        *value = item->Value();
     if (line)
         *line = item->line;
     if (quoted)

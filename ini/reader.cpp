@@ -281,7 +281,7 @@ int TextReader<kKeepsLayout>::TakeItem(toolbox::Span tag, toolbox::Span value, i
     }
     // A first piece's tag ends in its number's last digit, 1; the rare tags
     // that do are judged in full.  The new item's value follows its tag.
-    const auto tagLength = static_cast<std::size_t>(item->value - item->tag - 1);
+    const std::size_t tagLength = item->TagLength();
     // The tag stored is the line's, trimmed; a quoted value stands after
     // its opening quote.
     KeepItemLine(item, {tag.begin, tagLength}, {value.begin + item->quoted, value.length - 2 * item->quoted});
@@ -428,7 +428,7 @@ namespace {
 IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int first, int last, ini::Layout *layout) {
     std::size_t total = 0;
     for (int i = first; i <= last; ++i)
-        total += std::strlen(items.At(i)->value);
+        total += std::strlen(items.At(i)->Value());
     // The base tag is the text before the first " Line", as it stands: the
     // white space it may end in stays, and lookups ignore it.
     IniItem *head = items.At(first);
@@ -436,9 +436,9 @@ IniItem *JoinRun(toolbox::Arena &arena, const NamedList<IniItem> &items, int fir
     IniItem *item = ini::MakeItemUntrimmed(arena, head->tag, baseLength, nullptr, total);
     if (!item)
         return nullptr;
-    char *end = item->value;
+    char *end = item->Value();
     for (int i = first; i <= last; ++i) {
-        const char *value = items.At(i)->value;
+        const char *value = items.At(i)->Value();
         std::size_t length = std::strlen(value);
         std::memcpy(end, value, length);
         end += length;

@@ -38,7 +38,7 @@ namespace setwick::detail::ini {
 bool ItemLines::PutValue(const IniItem &item) {
     std::size_t tagLength = std::strlen(item.tag);
     std::size_t writtenLength = toolbox::WholeCharacters(item.tag, tagLength, kMaxTagLength);
-    std::size_t valueLength = std::strlen(item.value);
+    std::size_t valueLength = std::strlen(item.Value());
     std::size_t maximum = MaximumValueLine(ini_);
     std::size_t room = Room(writtenLength, item.quoted);
     if ((maximum > 0 && valueLength > maximum) || valueLength > room) {
@@ -47,7 +47,7 @@ bool ItemLines::PutValue(const IniItem &item) {
     }
     if (frame_.remark.length > room - valueLength)
         frame_.remark = {"", 0};
-    return PutLine(item.tag, writtenLength, item.value, valueLength, item.quoted);
+    return PutLine(item.tag, writtenLength, item.Value(), valueLength, item.quoted);
 }
 
 // Too long a value goes out in numbered pieces that the reader joins again.
@@ -55,7 +55,7 @@ bool ItemLines::PutValue(const IniItem &item) {
 // whatever the maximum says.
 bool ItemLines::PutPieces(const IniItem &item, std::size_t tagLength, std::size_t remaining) {
     std::size_t maximum = MaximumValueLine(ini_);
-    const char *next = item.value;
+    const char *next = item.Value();
     for (std::size_t number = 1; remaining > 0; ++number) {
         std::size_t pieceTagLength = PieceTag(item.tag, tagLength, number, pieceTag_);
         std::size_t take = std::min(remaining, Room(pieceTagLength, item.quoted));

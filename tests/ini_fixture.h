@@ -34,7 +34,7 @@ inline std::vector<std::string> Items(IniFile ini, const char *section) {
     std::vector<std::string> items;
     IniSection *found = ini::LookupSection(ini, section);
     for (int i = 1; found && i <= found->items.Count(); ++i)
-        items.push_back(std::string(found->items.At(i)->tag) + "=" + found->items.At(i)->value);
+        items.push_back(std::string(found->items.At(i)->tag) + "=" + found->items.At(i)->Value());
     return items;
 }
 
@@ -80,7 +80,7 @@ inline std::string Dump(IniFile ini) {
         out << "[" << section->name << "] line " << section->line << " " << text(section->comment) << "\n";
         for (void *i : section->items.List()) {
             auto item = static_cast<IniItem *>(i);
-            out << "  " << item->tag << "=" << item->value << " q" << item->quoted << " line " << item->line << " "
+            out << "  " << item->tag << "=" << item->Value() << " q" << item->quoted << " line " << item->line << " "
                 << text(item->comment) << "\n";
         }
     }

@@ -52,7 +52,7 @@ TEST(Object, NullHandlesAndArguments) {
     EXPECT_EQ(Ini_RemoveSection(ini.get(), nullptr), 0);
     // A null value is stored as the empty text.
     ASSERT_EQ(PutItem(ini.get(), "a", "empty", nullptr, 0), 0);
-    EXPECT_STREQ(FindItem(ini.get(), "a", "empty")->value, "");
+    EXPECT_STREQ(FindItem(ini.get(), "a", "empty")->Value(), "");
     EXPECT_EQ(Ini_NumberOfSections(ini.get()), 1);
 }
 
@@ -64,6 +64,21 @@ TEST(Object, LookupIgnoresCaseAndSurroundingSpaceButStoresNamesAsGiven) {
     EXPECT_EQ(Ini_ItemExists(ini.get(), "gen eral", "bsPower"), 0);
     EXPECT_EQ(SectionNames(ini.get()), std::vector<std::string>{"General"});
     EXPECT_EQ(Items(ini.get(), "General"), std::vector<std::string>{"bsPower=1"});
+}
+
+TEST(Object, ATagLongerThanARecordCanMeasureKeepsItsValue) {
+    // A record notes where its value starts in a few bits; a longer tag
+    // has it found past the tag's terminator, when made and when renewed.
+    IniPtr ini = NewIni();
+    for (std::size_t length : {std::size_t(IniItem::kFarValue) - 2, std::size_t(IniItem::kFarValue) + 5}) {
+        const std::string tag(length, 't');
+        for (const char *value : {"first", "second"}) {
+            ASSERT_EQ(ini::PutItem(ini.get(), "s", tag.c_str(), value, 0), 0);
+            const char *found = nullptr;
+            ASSERT_EQ(ini::LookupItem(ini.get(), "s", tag.c_str(), &found), 1);
+            EXPECT_STREQ(found, value) << length;
+        }
+    }
 }
 
 TEST(Object, DuplicateCheckingReplacesInPlaceOrAddsBeside) {
@@ -165,7 +180,7 @@ TEST(Object, QuotesAreStrippedOnlyWhenReading) {
     toolbox::Arena arena;
     auto ini = NewIni();
     ASSERT_EQ(PutItem(ini.get(), "s", "t", "\"x\"", 0), 0);
-    EXPECT_STREQ(FindItem(ini.get(), "s", "t")->value, "\"x\"");
+    EXPECT_STREQ(FindItem(ini.get(), "s", "t")->Value(), "\"x\"");
     EXPECT_EQ(FindItem(ini.get(), "s", "t")->quoted, 0);
 
     struct Case {
@@ -176,7 +191,7 @@ TEST(Object, QuotesAreStrippedOnlyWhenReading) {
         IniItem *item = ini::MakeItem(arena, " t ", 3, c.text, std::strlen(c.text), true);
         ASSERT_NE(item, nullptr);
         EXPECT_STREQ(item->tag, "t");
-        EXPECT_STREQ(item->value, c.value) << c.text;
+        EXPECT_STREQ(item->Value(), c.value) << c.text;
         EXPECT_EQ(item->quoted, c.quoted) << c.text;
         ini::DisposeItem(arena, item);
     }
@@ -191,12 +206,12 @@ TEST(MultiByteObject, AQuoteAfterALeadByteIsACharacterOfItsOwn) {
     IniItem *item = ini::MakeItem(arena, "t", 1, text, sizeof text - 1, true);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->quoted, 1);
-    EXPECT_STREQ(item->value, "a\x81");
+    EXPECT_STREQ(item->Value(), "a\x81");
     ini::DisposeItem(arena, item);
     const char quoted[] = "\"a\x81\x40\"";
     item = ini::MakeItem(arena, "t", 1, quoted, sizeof quoted - 1, true);
     EXPECT_EQ(item->quoted, 1);
-    EXPECT_STREQ(item->value, "a\x81\x40");
+    EXPECT_STREQ(item->Value(), "a\x81\x40");
     ini::DisposeItem(arena, item);
 }
 
@@ -261,7 +276,7 @@ TEST(Object, CollidingTagsFindWhatTheListSearchFinds) {
             const char *expected = nullptr;
             for (int i = 1; i <= section->items.Count() && !expected; ++i)
                 if (toolbox::NamesEqual(tag.c_str(), section->items.At(i)->tag))
-                    expected = section->items.At(i)->value;
+                    expected = section->items.At(i)->Value();
             const char *value = nullptr;
             ASSERT_EQ(ini::LookupItem(ini.get(), "S", tag.c_str(), &value), 1);
             ASSERT_STREQ(value, expected) << tag.substr(0, 20);

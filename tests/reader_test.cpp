@@ -184,7 +184,7 @@ TEST(Reader, MultiLineRunsAreJoined) {
     auto ini = Read("[S]\n; about V\nV Line0001 = \"ab\"\n; lost\nV Line0002 = cd\nW = 1\n");
     IniItem *joined = FindItem(ini.get(), "S", "V");
     ASSERT_NE(joined, nullptr);
-    EXPECT_STREQ(joined->value, "abcd");
+    EXPECT_STREQ(joined->Value(), "abcd");
     EXPECT_EQ(joined->quoted, 1);
     EXPECT_EQ(joined->line, 3);
     EXPECT_STREQ(joined->comment, "; about V");

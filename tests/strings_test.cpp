@@ -20,7 +20,7 @@ static_assert(sizeof kStored == 14, "thirteen bytes and the terminator");
 
 std::string Stored(IniFile ini, const char *section, const char *tag) {
     IniItem *item = FindItem(ini, section, tag);
-    return item ? item->value : "<missing>";
+    return item ? item->Value() : "<missing>";
 }
 
 std::string TakeCopy(char *copy) {

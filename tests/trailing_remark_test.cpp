@@ -67,7 +67,7 @@ TEST(TrailingRemarks, AreLeftOutOfTheValueOnlyWhenAsked) {
         IniPtr separated = Read(text, true);
         IniItem *item = FindItem(separated.get(), "s", tag.c_str());
         ASSERT_NE(item, nullptr);
-        EXPECT_STREQ(item->value, c.separated);
+        EXPECT_STREQ(item->Value(), c.separated);
         EXPECT_EQ(item->quoted, c.quoted);
         // Without the flag the value runs to the end of the line.
         IniPtr whole = Read(text, false);
@@ -75,7 +75,7 @@ TEST(TrailingRemarks, AreLeftOutOfTheValueOnlyWhenAsked) {
         rest = rest.substr(rest.find_first_not_of(" \t"));
         IniItem *wholeItem = FindItem(whole.get(), "s", tag.c_str());
         ASSERT_NE(wholeItem, nullptr);
-        EXPECT_EQ(wholeItem->value, rest);
+        EXPECT_EQ(wholeItem->Value(), rest);
         EXPECT_EQ(wholeItem->quoted, 0);
     }
 }

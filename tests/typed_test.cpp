@@ -18,7 +18,7 @@ namespace {
 
 std::string Stored(IniFile ini, const char *tag) {
     IniItem *item = FindItem(ini, "S", tag);
-    return item ? item->value : "<missing>";
+    return item ? item->Value() : "<missing>";
 }
 
 TEST(TypedPuts, WriteTheirExactTextsUnquoted) {

@@ -79,7 +79,7 @@ TEST(ValuesInAFile, WithoutQuotesEmptyAndSpacedStringsAreLost) {
     EXPECT_EQ(StringCopy(back.get(), "quoteFirst"), "\"x\"");
     EXPECT_EQ(FindItem(back.get(), "S", "quoteFirst")->quoted, 0);
     // A raw one that does is taken for a quoted value from then on.
-    EXPECT_EQ(FindItem(back.get(), "S", "rawQuotes")->value, std::string("x"));
+    EXPECT_EQ(FindItem(back.get(), "S", "rawQuotes")->Value(), std::string("x"));
     EXPECT_EQ(FindItem(back.get(), "S", "rawQuotes")->quoted, 1);
 }
 

@@ -285,7 +285,7 @@ std::vector<std::string> Content(IniFile ini) {
         content.push_back(header.append(section->name).append("] ").append(Described(section->comment)));
         for (void *i : section->items.List()) {
             auto item = static_cast<IniItem *>(i);
-            content.push_back(std::string(item->tag) + "=" + item->value + (item->quoted ? " quoted " : " plain ") +
+            content.push_back(std::string(item->tag) + "=" + item->Value() + (item->quoted ? " quoted " : " plain ") +
                               Described(item->comment));
         }
     }
