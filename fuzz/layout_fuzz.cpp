@@ -107,8 +107,9 @@ std::vector<std::string> KeptLines(const ini::Layout &layout) {
     for (std::size_t i = 0; i < layout.LineCount(); ++i) {
         const ini::Layout::Line &line = layout.LineAt(i);
         if (!line.removed && !line.edited) {
-            toolbox::Span bytes = layout.LineBytes(i, scratch);
-            lines.emplace_back(bytes.begin, bytes.length);
+            ini::Layout::Bytes bytes = layout.LineBytes(i, scratch);
+            lines.emplace_back(std::string(bytes.text.begin, bytes.text.length) +
+                               std::string(bytes.end.begin, bytes.end.length));
         }
     }
     return lines;

@@ -99,6 +99,27 @@ inline char *MoveDown(char *to, const char *from, std::size_t length, const char
     return to + length;
 }
 
+inline bool IsTerminator(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// The usual line ends, as EndKind numbers them.
+constexpr toolbox::Span kEnds[] = {{"", 0}, {"\n", 1}, {"\r\n", 2}, {"\r", 1}};
+
+// The kind of line end the `length` bytes after a value end in: a usual one
+// after bytes that hold no terminator (the line's own, up to its end), or
+// kEndKept.
+unsigned EndKindOf(const char *tail, std::size_t length) {
+    if (length == 0)
+        return Layout::kEndKept;
+    char last = tail[length - 1];
+    std::size_t before = length - 1;
+    unsigned kind = last == '\n' ? Layout::kEndLf : last == '\r' ? Layout::kEndCr : Layout::kEndKept;
+    if (kind == Layout::kEndLf && before > 0 && tail[before - 1] == '\r') {
+        kind = Layout::kEndCrLf;
+        --before;
+    }
+    return kind != Layout::kEndKept && (before == 0 || !IsTerminator(tail[before - 1])) ? kind : Layout::kEndKept;
+}
+
 } // namespace
 
 void Layout::SettleThrough(std::uint64_t end) {
@@ -127,7 +148,8 @@ void Layout::SettleThrough(std::uint64_t end) {
         if (tag.at > 0)
             kept = MoveDown(kept, raw, tag.at, raw + tagEnd, readable);
         kept = MoveDown(kept, raw + tagEnd, line.valueGap, raw + valueEnd, readable);
-        kept = MoveDown(kept, raw + valueEnd, length - valueEnd, rawEnd, readable);
+        line.end = EndKindOf(raw + valueEnd, length - valueEnd);
+        kept = MoveDown(kept, raw + valueEnd, length - valueEnd - kEnds[line.end].length, rawEnd, readable);
     } else {
         kept = kept == raw ? kept + length : MoveDown(kept, raw, length, rawEnd, readable);
     }
@@ -141,7 +163,7 @@ bool Layout::KeepPiecesWhole() {
         if (const Line &line = lines_.get()[i]; line.carved && line.role == Role::kItem) {
             const auto &item = *static_cast<const IniItem *>(line.owner);
             if (PieceNumber(item.tag) >= 0)
-                added += std::strlen(item.tag) + std::strlen(item.Value());
+                added += item.TagLength() + std::strlen(item.Value()) + kEnds[line.end].length;
         }
     if (added == 0)
         return true;
@@ -157,24 +179,36 @@ bool Layout::KeepPiecesWhole() {
         std::size_t keptLength = LineEnd(i) - line.start;
         bool whole =
             line.carved && line.role == Role::kItem && PieceNumber(static_cast<const IniItem *>(line.owner)->tag) >= 0;
-        toolbox::Span bytes = whole ? LineBytes(i, end) : toolbox::Span{kept, keptLength};
-        if (!whole)
+        std::size_t start = static_cast<std::size_t>(end - text.get());
+        if (whole) {
+            // Rebuilt in place: the line's text, then its end.
+            Bytes bytes = LineBytes(i, end);
+            end += bytes.text.length;
+            std::memcpy(end, bytes.end.begin, bytes.end.length);
+            end += bytes.end.length;
+            line.carved = false;
+            line.end = kEndKept;
+        } else {
             std::memcpy(end, kept, keptLength);
-        line.start = static_cast<std::uint32_t>(end - text.get());
-        line.carved = line.carved && !whole;
-        end += bytes.length;
+            end += keptLength;
+        }
+        line.start = static_cast<std::uint32_t>(start);
     }
     text_ = std::move(text);
     textLength_ = textCapacity_ = keptLength_ = static_cast<std::size_t>(end - text_.get());
     return true;
 }
 
-toolbox::Span Layout::LineBytes(std::size_t index, char *scratch) const {
+Layout::Bytes Layout::LineBytes(std::size_t index, char *scratch) const {
     const Line &line = lines_.get()[index];
     const char *kept = text_.get() + line.start;
-    std::size_t keptLength = LineEnd(index) - line.start;
-    if (!line.carved)
-        return {kept, keptLength};
+    const char *keptEnd = text_.get() + LineEnd(index);
+    if (!line.carved) {
+        const char *end = kept;
+        while (end < keptEnd && !IsTerminator(*end))
+            ++end;
+        return {{kept, static_cast<std::size_t>(end - kept)}, {end, static_cast<std::size_t>(keptEnd - end)}};
+    }
     toolbox::Span tag{"t", 1}, value{"v", 1};
     if (line.role == Role::kHeader) {
         // A section's name, the only text a header holds, never changes.
@@ -183,7 +217,7 @@ toolbox::Span Layout::LineBytes(std::size_t index, char *scratch) const {
         value = {"", 0};
     } else if (!line.removed && !line.edited) {
         const auto &item = *static_cast<const IniItem *>(line.owner);
-        tag = {item.tag, std::strlen(item.tag)};
+        tag = {item.tag, item.TagLength()};
         value = {item.Value(), std::strlen(item.Value())};
     }
     char *end = scratch;
@@ -195,9 +229,16 @@ toolbox::Span Layout::LineBytes(std::size_t index, char *scratch) const {
     put(tag.begin, tag.length);
     put(kept + line.tagAt, line.valueGap);
     put(value.begin, value.length);
-    std::size_t before = line.tagAt + line.valueGap;
-    put(kept + before, keptLength - before);
-    return {scratch, static_cast<std::size_t>(end - scratch)};
+    // What follows the value up to the line end, which the tag and the
+    // value, or their stand-ins, hold no terminator of.
+    const char *rest = kept + line.tagAt + line.valueGap;
+    const char *restEnd = rest;
+    while (restEnd < keptEnd && !IsTerminator(*restEnd))
+        ++restEnd;
+    put(rest, static_cast<std::size_t>(restEnd - rest));
+    toolbox::Span lineEnd =
+        line.end != kEndKept ? kEnds[line.end] : toolbox::Span{restEnd, static_cast<std::size_t>(keptEnd - restEnd)};
+    return {{scratch, static_cast<std::size_t>(end - scratch)}, lineEnd};
 }
 
 // While a stream of known size is read, the lines to come are about as

@@ -47,8 +47,12 @@ class Layout {
         bool removed : 1; // taken away with its record
         bool edited : 1;  // its item changed: rebuilt when written
         bool carved : 1;  // kept without the texts `owner` holds
+        // A carved line's line end, when it is one of the usual ones, is
+        // not kept either: the EndKind here says which it was.
+        unsigned end : 2;
         const void *owner;
     };
+    enum EndKind : unsigned { kEndKept, kEndLf, kEndCrLf, kEndCr };
     // A line of a large file costs this much beside its text.
     static_assert(sizeof(Line) == 16);
     // Where a text stands in a line: bytes from the line's first, and its
@@ -94,7 +98,7 @@ class Layout {
             start = keptLength_;
         }
         lines_.get()[lineCount_++] =
-            Line{static_cast<std::uint32_t>(start), 0, 0, Role::kOther, false, false, false, nullptr};
+            Line{static_cast<std::uint32_t>(start), 0, 0, Role::kOther, false, false, false, kEndKept, nullptr};
         return true;
     }
     // A line of a caller's line function: kept with CR LF after it.
@@ -152,13 +156,19 @@ class Layout {
     std::size_t LineEnd(std::size_t index) const {
         return index + 1 < lineCount_ ? lines_.get()[index + 1].start : textLength_;
     }
-    // The bytes of line `index` as it stood.  A line kept whole is in the
-    // kept text; a carved one is rebuilt in `scratch` (kMaxCarvedLine
-    // bytes), with its record's texts while the record stands unchanged,
-    // and with a one-byte stand-in for each once it changed or went: the
-    // line then still reads as what it was, in the frame it had, and ends
-    // as it did.
-    toolbox::Span LineBytes(std::size_t index, char *scratch) const;
+    // Line `index` as it stood: what it holds, up to its first terminator,
+    // and its line end, from there to where the next line starts.  A line
+    // kept whole is in the kept text; a carved one is rebuilt in `scratch`
+    // (kMaxCarvedLine bytes), with its record's texts while the record
+    // stands unchanged, and with a one-byte stand-in for each once it
+    // changed or went: the line then still reads as what it was, in the
+    // frame it had.  The line end is never in the scratch: it stays good
+    // while the scratch is reused.
+    struct Bytes {
+        toolbox::Span text;
+        toolbox::Span end;
+    };
+    Bytes LineBytes(std::size_t index, char *scratch) const;
     // Builds the index from records to their lines; false when memory is
     // short.
     bool IndexOwners();

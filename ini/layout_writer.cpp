@@ -17,36 +17,12 @@ namespace {
 
 using Role = Layout::Role;
 
-bool IsTerminator(char c) { return c == '\n' || c == '\r' || c == '\0'; }
-
-// A line of the text as it stood, split into what it holds and its line end.
-struct KeptLine {
-    toolbox::Span text; // in the kept text, or in the scratch given
-    toolbox::Span end;  // in the kept text
-};
-
-// The line at `index`; `scratch` (Layout::kMaxCarvedLine bytes) holds a
-// carved line rebuilt.
-KeptLine LineOfText(const Layout &layout, std::size_t index, char *scratch) {
-    toolbox::Span bytes = layout.LineBytes(index, scratch);
-    const char *stop = bytes.begin + bytes.length;
-    const char *end = bytes.begin;
-    while (end < stop && !IsTerminator(*end))
-        ++end;
-    // The line end is the line's last bytes in the kept text as well: a
-    // carved line's tag and value hold no terminator.  From there, it stays
-    // good while the scratch is reused.
-    auto endLength = static_cast<std::size_t>(stop - end);
-    return {{bytes.begin, static_cast<std::size_t>(end - bytes.begin)},
-            {layout.Text() + layout.LineEnd(index) - endLength, endLength}};
-}
-
 // The line end new lines take: that of the text's first ended line; the
 // object's made line end for a text without one.
 toolbox::Span FileLineEnd(const IniFileRecord &ini, const Layout &layout) {
     char scratch[Layout::kMaxCarvedLine];
     for (std::size_t i = 0; i < layout.LineCount(); ++i)
-        if (KeptLine line = LineOfText(layout, i, scratch); line.end.length > 0)
+        if (Layout::Bytes line = layout.LineBytes(i, scratch); line.end.length > 0)
             return line.end;
     return MadeLineEnd(ini);
 }
@@ -59,7 +35,7 @@ bool SetsSectionsApart(const Layout &layout) {
     char scratch[Layout::kMaxCarvedLine];
     for (std::size_t i = layout.LineCount(); i-- > 1;)
         if (layout.LineAt(i).role == Role::kHeader) {
-            KeptLine before = LineOfText(layout, i - 1, scratch);
+            Layout::Bytes before = layout.LineBytes(i - 1, scratch);
             return toolbox::TrimSpace(before.text.begin, before.text.length).length == 0;
         }
     return layout.LineCount() > 0;
@@ -157,12 +133,12 @@ bool KeptLayoutWriter::PutLine(toolbox::Span text, toolbox::Span end) {
 }
 
 bool KeptLayoutWriter::PutKeptLine(std::size_t index) {
-    KeptLine line = LineOfText(layout_, index, lineScratch_);
+    Layout::Bytes line = layout_.LineBytes(index, lineScratch_);
     return PutLine(line.text, line.end);
 }
 
 ItemFrame KeptLayoutWriter::FrameOf(std::size_t index, const IniItem &item, bool keepRemark) {
-    KeptLine line = LineOfText(layout_, index, frameScratch_);
+    Layout::Bytes line = layout_.LineBytes(index, frameScratch_);
     LineClassifier classifier(ini_);
     ClassifiedLine read = classifier.Classify(line.text.begin, line.text.length);
     if (read.kind != ClassifiedLine::kItem)
@@ -198,12 +174,12 @@ toolbox::Span KeptLayoutWriter::LastEndOf(std::size_t index) {
     for (std::size_t i = index + 1; i < layout_.LineCount() && layout_.LineAt(i).role != Role::kHeader; ++i)
         if (layout_.LineAt(i).owner == owner && layout_.LineAt(i).role == Role::kPiece)
             last = i;
-    return LineOfText(layout_, last, lineScratch_).end;
+    return layout_.LineBytes(last, lineScratch_).end;
 }
 
 bool KeptLayoutWriter::PutChangedItem(std::size_t index) {
     const auto &item = *static_cast<const IniItem *>(layout_.LineAt(index).owner);
-    toolbox::Span firstEnd = LineOfText(layout_, index, lineScratch_).end;
+    toolbox::Span firstEnd = layout_.LineBytes(index, lineScratch_).end;
     Generated generated(*this, firstEnd.length > 0 ? firstEnd : fileEnd_);
     ItemLines lines(ini_, generated.Output(), FrameOf(index, item, true));
     return lines.PutValue(item) && generated.Finish(LastEndOf(index));

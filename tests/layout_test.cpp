@@ -95,10 +95,11 @@ TEST_F(KeptLayout, AnUnchangedObjectGivesItsTextBackByteForByte) {
 }
 
 TEST_F(KeptLayout, AFilesKeptTextHoldsWhatItsRecordsDoNot) {
-    // The records hold the names and values; the kept text the rest, and
-    // the lines whole that hold no record's text where the line stood: a
-    // piece of a long value (its record goes in the join), a line the line
-    // reader cut, a header the filter refused.
+    // The records hold the names and values; the kept text the rest, but
+    // for a usual line end after them, which the line notes, and the lines
+    // whole that hold no record's text where the line stood: a piece of a
+    // long value (its record goes in the join), a line the line reader cut,
+    // a header the filter refused.
     const std::string text = "; c\n[ server ]\n  host = example.org\nport=\"8080\" ; x\n\nv Line0001 = a\n"
                              "[skip]\nk=1\n[a]\nlong=" +
                              std::string(1100, 'z') + "\n";
@@ -108,8 +109,7 @@ TEST_F(KeptLayout, AFilesKeptTextHoldsWhatItsRecordsDoNot) {
     Ini_SetKeepLayout(ini.get(), 1);
     WriteWholeFile(path_, text);
     ASSERT_EQ(Ini_ReadFromFile(ini.get(), path_.c_str()), 0);
-    const std::string kept =
-        "; c\n[  ]\n   = \n=\n\nv Line0001 = a\n[skip]\nk=1\n[]\nlong=" + std::string(1100, 'z') + "\n";
+    const std::string kept = "; c\n[  ]   = =\nv Line0001 = a\n[skip]\nk=1\n[]long=" + std::string(1100, 'z') + "\n";
     EXPECT_EQ(std::string(ini->layout->Text(), ini->layout->TextLength()), kept);
     EXPECT_EQ(Saved(ini.get()), text);
 }
