@@ -105,19 +105,15 @@ inline bool IsTerminator(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 constexpr toolbox::Span kEnds[] = {{"", 0}, {"\n", 1}, {"\r\n", 2}, {"\r", 1}};
 
 // The kind of line end the `length` bytes after a value end in: a usual one
-// after bytes that hold no terminator (the line's own, up to its end), or
-// kEndKept.
-unsigned EndKindOf(const char *tail, std::size_t length) {
-    if (length == 0)
-        return Layout::kEndKept;
-    char last = tail[length - 1];
-    std::size_t before = length - 1;
-    unsigned kind = last == '\n' ? Layout::kEndLf : last == '\r' ? Layout::kEndCr : Layout::kEndKept;
-    if (kind == Layout::kEndLf && before > 0 && tail[before - 1] == '\r') {
-        kind = Layout::kEndCrLf;
-        --before;
-    }
-    return kind != Layout::kEndKept && (before == 0 || !IsTerminator(tail[before - 1])) ? kind : Layout::kEndKept;
+// that all the terminators at their end make up, or kEndKept.
+inline unsigned EndKindOf(const char *tail, std::size_t length) {
+    char last = length > 0 ? tail[length - 1] : 'x';
+    char before = length > 1 ? tail[length - 2] : 'x';
+    char third = length > 2 ? tail[length - 3] : 'x';
+    if (last == '\n')
+        return before == '\r' ? (IsTerminator(third) ? Layout::kEndKept : Layout::kEndCrLf)
+                              : (IsTerminator(before) ? Layout::kEndKept : Layout::kEndLf);
+    return last == '\r' && !IsTerminator(before) ? Layout::kEndCr : Layout::kEndKept;
 }
 
 } // namespace
@@ -148,8 +144,9 @@ void Layout::SettleThrough(std::uint64_t end) {
         if (tag.at > 0)
             kept = MoveDown(kept, raw, tag.at, raw + tagEnd, readable);
         kept = MoveDown(kept, raw + tagEnd, line.valueGap, raw + valueEnd, readable);
-        line.end = EndKindOf(raw + valueEnd, length - valueEnd);
-        kept = MoveDown(kept, raw + valueEnd, length - valueEnd - kEnds[line.end].length, rawEnd, readable);
+        unsigned end = EndKindOf(raw + valueEnd, length - valueEnd);
+        line.end = end;
+        kept = MoveDown(kept, raw + valueEnd, length - valueEnd - kEnds[end].length, rawEnd, readable);
     } else {
         kept = kept == raw ? kept + length : MoveDown(kept, raw, length, rawEnd, readable);
     }
