@@ -145,7 +145,7 @@ void Layout::SettleThrough(std::uint64_t end) {
             kept = MoveDown(kept, raw, tag.at, raw + tagEnd, readable);
         kept = MoveDown(kept, raw + tagEnd, line.valueGap, raw + valueEnd, readable);
         unsigned end = EndKindOf(raw + valueEnd, length - valueEnd);
-        line.end = end;
+        line.end = static_cast<std::uint8_t>(end) & 3;
         kept = MoveDown(kept, raw + valueEnd, length - valueEnd - kEnds[end].length, rawEnd, readable);
     } else {
         kept = kept == raw ? kept + length : MoveDown(kept, raw, length, rawEnd, readable);

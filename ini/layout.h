@@ -5,11 +5,11 @@
 // and what the object holds beyond the text (new items, new sections) is
 // written in between, where it belongs.
 //
-// Byte-exactness holds by construction: the kept bytes are exactly the bytes
-// the text was given in, and a line runs from where the line reader found it
-// to where the next one starts, so the line ends, the pairs of terminators,
-// a byte-order mark and whatever the line reader cut or swallowed go out
-// with the lines they came with.
+// Byte-exactness holds by construction: the kept bytes, with the texts the
+// records hold, are exactly the bytes the text was given in, and a line runs
+// from where the line reader found it to where the next one starts, so the
+// line ends, the pairs of terminators, a byte-order mark and whatever the
+// line reader cut or swallowed go out with the lines they came with.
 //
 // Most of a file is names and values, which the records hold already.  A
 // file's item line is kept carved: without the bytes of its tag and its
@@ -48,8 +48,9 @@ class Layout {
         bool edited : 1;  // its item changed: rebuilt when written
         bool carved : 1;  // kept without the texts `owner` holds
         // A carved line's line end, when it is one of the usual ones, is
-        // not kept either: the EndKind here says which it was.
-        unsigned end : 2;
+        // not kept either: the EndKind here says which it was.  (Bit fields
+        // of one size share their byte under every compiler's layout.)
+        std::uint8_t end : 2;
         const void *owner;
     };
     enum EndKind : unsigned { kEndKept, kEndLf, kEndCrLf, kEndCr };
@@ -83,7 +84,7 @@ class Layout {
     // 4 GB).  Bytes the line reader was given, in order:
     bool AppendBytes(const char *bytes, std::size_t length);
     // The bytes come as a stream of about `size` bytes (0: not known) and
-    // its item lines are carved: called before the first bytes.
+    // its item and header lines are carved: called before the first bytes.
     void CarveStream(std::uint64_t size) {
         carving_ = true;
         expectedSize_ = size;
@@ -216,8 +217,7 @@ class Layout {
     std::uint64_t rawOffset_ = 0;
     std::uint64_t streamLength_ = 0; // bytes given so far
     std::uint64_t expectedSize_ = 0;
-    // The last line's tag and value, as offsets from the line's first byte
-    // and lengths, while it may be carved.
+    // Where the last line holds its record's texts, while it may be carved.
     struct PendingCarve {
         Place tag, value;
         bool pending = false;
