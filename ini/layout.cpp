@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "line_file.h"
+
 namespace setwick::detail::ini {
 
 namespace {
@@ -99,7 +101,14 @@ inline char *MoveDown(char *to, const char *from, std::size_t length, const char
     return to + length;
 }
 
-inline bool IsTerminator(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+inline bool IsTerminator(char c) { return IsLineTerminator(static_cast<unsigned char>(c)); }
+
+// A carved item line of a piece of a long value: the read's joins release
+// its record.
+bool IsCarvedPiece(const Layout::Line &line) {
+    return line.carved && line.role == Layout::Role::kItem &&
+           PieceNumber(static_cast<const IniItem *>(line.owner)->tag) >= 0;
+}
 
 // The usual line ends, as EndKind numbers them.
 constexpr toolbox::Span kEnds[] = {{"", 0}, {"\n", 1}, {"\r\n", 2}, {"\r", 1}};
@@ -157,10 +166,9 @@ bool Layout::KeepPiecesWhole() {
     // Pieces are rare: most texts hold none, and go without a new text.
     std::size_t added = 0;
     for (std::size_t i = 0; i < lineCount_; ++i)
-        if (const Line &line = lines_.get()[i]; line.carved && line.role == Role::kItem) {
+        if (const Line &line = lines_.get()[i]; IsCarvedPiece(line)) {
             const auto &item = *static_cast<const IniItem *>(line.owner);
-            if (PieceNumber(item.tag) >= 0)
-                added += item.TagLength() + std::strlen(item.Value()) + kEnds[line.end].length;
+            added += item.TagLength() + std::strlen(item.Value()) + kEnds[line.end].length;
         }
     if (added == 0)
         return true;
@@ -174,8 +182,7 @@ bool Layout::KeepPiecesWhole() {
         Line &line = lines_.get()[i];
         const char *kept = text_.get() + line.start;
         std::size_t keptLength = LineEnd(i) - line.start;
-        bool whole =
-            line.carved && line.role == Role::kItem && PieceNumber(static_cast<const IniItem *>(line.owner)->tag) >= 0;
+        bool whole = IsCarvedPiece(line);
         std::size_t start = static_cast<std::size_t>(end - text.get());
         if (whole) {
             // Rebuilt in place: the line's text, then its end.

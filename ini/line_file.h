@@ -9,6 +9,10 @@
 
 namespace setwick::detail::ini {
 
+// The bytes that end a line: LF, CR and NUL (a pair of two different ones
+// ends one line).
+constexpr bool IsLineTerminator(unsigned char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
 // The source delivers the file in blocks of this size.
 constexpr int kLineFileBlockSize = 2048;
 // The terminator scan loads 64 bytes at a time and may look past the bytes

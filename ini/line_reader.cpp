@@ -17,8 +17,6 @@
 
 namespace {
 
-inline bool IsTerminator(unsigned char c) { return c == '\n' || c == '\r' || c == '\0'; }
-
 // The first terminator in [p, end), or end.
 const char *FindTerminator(const char *p, const char *end) {
 #if defined(__SSE2__)
@@ -62,7 +60,7 @@ const char *FindTerminator(const char *p, const char *end) {
     }
     return end;
 #else
-    while (p < end && !IsTerminator(static_cast<unsigned char>(*p)))
+    while (p < end && !ini::IsLineTerminator(static_cast<unsigned char>(*p)))
         ++p;
     return p;
 #endif
@@ -112,8 +110,8 @@ void ini::StartLineFile(LineFile lineFile, LineFileSource source, void *sourceVa
 int ini::LastLineChanges(LineFile lineFile, std::size_t length) {
     // A line ended by a terminator consumed it, and no line content is one;
     // a line ended by the end of the stream left the block refilled empty.
-    bool lineEnd =
-        lineFile->position > lineFile->block && IsTerminator(static_cast<unsigned char>(lineFile->position[-1]));
+    bool lineEnd = lineFile->position > lineFile->block &&
+                   ini::IsLineTerminator(static_cast<unsigned char>(lineFile->position[-1]));
     std::int64_t consumed = lineFile->bytesDelivered - lineFile->remaining - lineFile->offsetOfLastLine;
     int changes = lineEnd ? 0 : IniLineChange_NoLineEnd;
     if (consumed - (lineEnd ? 1 : 0) > static_cast<std::int64_t>(length))
@@ -151,7 +149,7 @@ int ReadRestOfLine(LineFile lineFile, char *buffer, unsigned int maxChars, unsig
             break;
         }
         auto first = static_cast<unsigned char>(*lineFile->position);
-        if (firstByte && IsTerminator(first) && first != lineFile->rememberedTerminator) {
+        if (firstByte && ini::IsLineTerminator(first) && first != lineFile->rememberedTerminator) {
             // The second half of a two-character line end.
             Consume(lineFile, 1);
             ++lineFile->offsetOfLastLine;
@@ -203,7 +201,7 @@ int ini::ReadLineInPlace(LineFile lineFile, char *buffer, unsigned int maxChars,
         const char *end = start + lineFile->remaining;
         auto first = static_cast<unsigned char>(*start);
         // The second half of a two-character line end.
-        const bool secondHalf = IsTerminator(first) && first != lineFile->rememberedTerminator;
+        const bool secondHalf = ini::IsLineTerminator(first) && first != lineFile->rememberedTerminator;
         start += secondHalf;
         const char *terminator = FindTerminator(start, end);
         auto length = static_cast<unsigned int>(terminator - start);

@@ -570,7 +570,8 @@ std::uint64_t MemoryBlockCount(void *source) { return static_cast<MemoryBytes *>
 
 // The lines of a read that keeps its text: the caller's lines are kept with
 // a line end of the library's; a file's bytes are kept as the line reader
-// is given them, and each line where the line reader found it.
+// is given them (but for the texts the records hold), and each line where
+// the line reader found it.
 struct KeptCallerLines {
     CallerLines caller;
     ini::Layout *layout;

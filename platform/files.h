@@ -105,8 +105,8 @@ int SyncDirectoryOf(const char *path);
 
 // Opens a file for reading.  0 and the descriptor, or an errno.
 int OpenForReading(const char *path, int *descriptor);
-// The size of a plain file opened for reading, which a reader may make room
-// for at once.  0 and `*size`, or an errno (also for what is no plain
+// The size of a plain file opened for reading, which a reader may size what
+// it keeps by.  0 and `*size`, or an errno (also for what is no plain
 // file): then the size is not known.
 int ReadFileSize(int descriptor, std::uint64_t *size);
 // Reads up to `size` bytes with one read (retried when a signal interrupts

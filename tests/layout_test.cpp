@@ -45,15 +45,6 @@ const std::string kLinuxConfig = "# Application settings\n"
                                  "[client]\n"
                                  "retries=3\n";
 
-TEST(KeepLayoutFlag, IsAFlagSetterThatRefusesANullObject) {
-    IniPtr ini = NewIni();
-    EXPECT_EQ(Ini_SetKeepLayout(nullptr, 1), IniError_NullArgument);
-    EXPECT_EQ(Ini_SetKeepLayout(ini.get(), 5), 0);
-    EXPECT_EQ(Ini_SetKeepLayout(ini.get(), 1), 1);
-    EXPECT_EQ(Ini_SetKeepLayout(ini.get(), 0), 1);
-    EXPECT_EQ(Ini_SetKeepLayout(ini.get(), 0), 0);
-}
-
 TEST_F(KeptLayout, OnePutChangesExactlyOneLineOfALinuxConfig) {
     IniPtr ini = Read(kLinuxConfig);
     ASSERT_EQ(Ini_PutInt(ini.get(), "server", "port", 9090), 0);
@@ -242,14 +233,6 @@ TEST_F(KeptLayout, LinesReadBeforeTheFlagAreNotKept) {
     ASSERT_EQ(Ini_ReadFromFile(ini.get(), path_.c_str()), 0);
     EXPECT_EQ(Ini_SetKeepLayout(ini.get(), 1), 0);
     EXPECT_EQ(Saved(ini.get()), "[a]\r\nx = 1\r\n\r\n");
-}
-
-TEST(NewLineEndFlag, IsAFlagSetterThatRefusesANullObject) {
-    IniPtr ini = NewIni();
-    EXPECT_EQ(Ini_SetNewLineEnd(nullptr, 1), IniError_NullArgument);
-    EXPECT_EQ(Ini_SetNewLineEnd(ini.get(), 7), 0);
-    EXPECT_EQ(Ini_SetNewLineEnd(ini.get(), 0), 1);
-    EXPECT_EQ(Ini_SetNewLineEnd(ini.get(), 0), 0);
 }
 
 // A text kept (none: nothing read), and the whole text after a new item in

@@ -103,6 +103,26 @@ TEST(Options, FlagSettersReturnThePreviousSetting) {
     EXPECT_EQ(Ini_SetAddQuotesToStrings(ini.get(), 1), 0);
 }
 
+// The opt-in flags: each refuses a null object, is off in a new one, takes
+// any non-zero value as on, and gives back the setting it replaces.
+TEST(Options, OptInFlagSettersReturnThePreviousSettingAndRefuseANullObject) {
+    const struct {
+        const char *name;
+        int (*set)(IniFile, int);
+    } setters[] = {{"Ini_SetKeepLayout", Ini_SetKeepLayout},
+                   {"Ini_SetNewLineEnd", Ini_SetNewLineEnd},
+                   {"Ini_SetTrailingRemarks", Ini_SetTrailingRemarks}};
+    for (const auto &setter : setters) {
+        SCOPED_TRACE(setter.name);
+        auto ini = NewIni();
+        EXPECT_EQ(setter.set(nullptr, 1), IniError_NullArgument);
+        EXPECT_EQ(setter.set(ini.get(), 7), 0);
+        EXPECT_EQ(setter.set(ini.get(), 1), 1);
+        EXPECT_EQ(setter.set(ini.get(), 0), 1);
+        EXPECT_EQ(setter.set(ini.get(), 0), 0);
+    }
+}
+
 TEST(Options, MaxValueLineLengthAcceptsZeroTo1024) {
     auto ini = NewIni();
     EXPECT_EQ(Ini_SetMaxValueLineLength(ini.get(), 1024), 80);

@@ -29,14 +29,6 @@ std::string Written(IniFile ini) {
     return written;
 }
 
-TEST(TrailingRemarks, IsAFlagSetterThatRefusesANullObject) {
-    IniPtr ini = NewIni();
-    EXPECT_EQ(Ini_SetTrailingRemarks(nullptr, 1), IniError_NullArgument);
-    EXPECT_EQ(Ini_SetTrailingRemarks(ini.get(), 7), 0);
-    EXPECT_EQ(Ini_SetTrailingRemarks(ini.get(), 0), 1);
-    EXPECT_EQ(Ini_SetTrailingRemarks(ini.get(), 0), 0);
-}
-
 // The value each line stores, with remarks taken apart and without; the
 // second marker is "#" unless the case says otherwise.
 TEST(TrailingRemarks, AreLeftOutOfTheValueOnlyWhenAsked) {
