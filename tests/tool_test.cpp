@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -1046,6 +1048,34 @@ TEST(Tool, ConcurrentSetsLoseNothing) {
     }
     // No lock file, no temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Path()), {}), 1);
+}
+
+// While a new file is being made, its maker holds the folder's lock, and the
+// library's check that the file may be made puts an empty file under its
+// name for a moment.  A set that comes then waits for the maker and changes
+// the file made, not the empty one.  The test plays the maker: the set has
+// long had time to take the empty file before the file made replaces it.
+TEST(Tool, ASetWaitsForTheMakerOfANewFile) {
+    ScratchDirectory scratch;
+    std::string file = scratch.At("f.ini"), made = scratch.At("made.tmp");
+    int folder = open(scratch.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    WriteWholeFile(file, "");
+    pid_t set = fork();
+    ASSERT_GE(set, 0);
+    if (set == 0) {
+        execl(SETWICK_INI_TOOL, "setwick-ini", "set", file.c_str(), "s", "k", "1", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    usleep(300 * 1000);
+    WriteWholeFile(made, "[a]\nx=1\n");
+    ASSERT_EQ(std::rename(made.c_str(), file.c_str()), 0);
+    close(folder);
+    int status = 0;
+    ASSERT_EQ(waitpid(set, &status, 0), set);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadWholeFile(file), "[a]\nx=1\n\n[s]\nk = 1\n");
 }
 
 // A change replaces the file with a new one that keeps its mode; through a

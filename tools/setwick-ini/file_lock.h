@@ -4,7 +4,9 @@
 // nothing once the rename is done.  On POSIX the lock is taken on the file
 // the path names (flock), and taken again whenever the path has come to name
 // another file meanwhile; a file that does not exist yet is guarded by a lock
-// on its folder until it does.  Windows locks are mandatory, and a file held
+// on its folder until it does, and every change starts under the folder's
+// lock, because the library, making a file, first puts an empty one under
+// its name for a moment.  Windows locks are mandatory, and a file held
 // open may not be renamed over on every file system: there the lock is a
 // named mutex of the system, named after the path the file resolves to, so
 // that every path reaching the file takes the same one.  Nothing is made

@@ -18,17 +18,29 @@ std::string FolderOf(const std::string &path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Opens `path` and waits for its lock; -1 with errno set when it cannot
+// be opened or locked.
 int LockedOpen(const char *path, int flags) {
     int descriptor = open(path, flags | O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     while (flock(descriptor, LOCK_EX) != 0) {
         if (errno != EINTR) {
+            int error = errno;
             close(descriptor);
+            errno = error;
             return -1;
         }
     }
     return descriptor;
+}
+
+// Locks the open file if nobody holds its lock: false when somebody does.
+bool LockedAtOnce(int descriptor) {
+    int result;
+    while ((result = flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return result == 0;
 }
 
 // Whether the path still names the file open as descriptor (false when it
@@ -39,38 +51,46 @@ bool StillNamed(int descriptor, const std::string &path) {
            open.st_ino == named.st_ino;
 }
 
-bool Exists(const std::string &path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
 } // namespace
 
 FileLock::FileLock(const std::string &path) {
-    // Each turn takes one lock and checks that it still guards the file: a
-    // writer that held the lock before may have replaced or made the file.
+    // Every turn starts under the folder's lock.  The maker of a new file
+    // holds it until the file is in place, and meanwhile the library, to
+    // learn that the file may be made, puts an empty one under the name for
+    // a moment: under the folder's lock, no other command takes that for the
+    // file.  The file's own lock is only tried while the folder's is held,
+    // and waited for without it, so that two commands never wait for each
+    // other; a writer that held it may have replaced the file meanwhile,
+    // hence the turn after the wait.
+    const std::string folder = FolderOf(path);
     for (;;) {
-        int descriptor = LockedOpen(path.c_str(), 0);
-        if (descriptor >= 0) {
-            fileExisted_ = true;
-            if (StillNamed(descriptor, path)) {
-                held_ = descriptor;
-                return;
+        int folderLock = LockedOpen(folder.c_str(), O_DIRECTORY);
+        if (folderLock < 0)
+            throw FileError(path, IniError_AccessDenied);
+        int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
+            int error = errno;
+            if (error != ENOENT) {
+                close(folderLock);
+                throw FileError(path, IniError_FileNotOpenedForReading);
             }
-        } else if (errno == ENOENT) {
-            // Makers of the file wait for each other on its folder; whoever
-            // comes second finds the file made and locks it instead.
             fileExisted_ = false;
-            std::string folder = FolderOf(path);
-            descriptor = LockedOpen(folder.c_str(), O_DIRECTORY);
-            if (descriptor < 0)
-                throw FileError(path, IniError_AccessDenied);
-            if (!Exists(path)) {
+            held_ = folderLock;
+            return;
+        }
+        if (LockedAtOnce(descriptor)) {
+            close(folderLock);
+            if (StillNamed(descriptor, path)) {
+                fileExisted_ = true;
                 held_ = descriptor;
                 return;
             }
-        } else {
-            throw FileError(path, IniError_FileNotOpenedForReading);
+            close(descriptor);
+            continue;
+        }
+        close(folderLock);
+        // Somebody changes the file: its turn ends when it lets go.
+        while (flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
         }
         close(descriptor);
     }
