@@ -143,6 +143,12 @@ template <typename Record> class NamedList {
     // every record after it then stay as they are, and the result is false.
     template <typename RunEnd, typename Join> bool ReplaceRuns(RunEnd runEnd, Join join);
 
+    // Room for `count` records, taken at once by a caller that expects
+    // them; false when memory is short (the list is as it was).
+    bool Reserve(int count) { return list_.Reserve(count); }
+    // Gives back the room beyond the records, once the list is done growing.
+    void ReleaseRoom() { list_.ReleaseRoom(); }
+
     // Puts the list in name order and keeps it so from now on.
     void Sort();
     // From now on the list keeps the order records come in.

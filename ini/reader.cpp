@@ -113,6 +113,9 @@ template <bool kKeepsLayout> class TextReader {
     [[gnu::always_inline]] inline int TakeHeader(toolbox::Span name, int number);
     [[gnu::always_inline]] inline int TakeItem(toolbox::Span tag, toolbox::Span value, int number);
     int TakeOtherLine();
+    // The section read so far gets no more items: its list gives back the
+    // room it holds beyond them.
+    void CloseSection();
     // As TakeLine, and tells the line report what became of the line.
     int TakeReportedLine(const char *line, std::size_t length, int number, int changes);
     int ReportHeader(toolbox::Span name, IniLineFate fate);
@@ -156,6 +159,7 @@ template <bool kKeepsLayout> class TextReader {
     // is taken off it.
     const char *lineStart_ = nullptr;
     IniSection *current_ = nullptr;
+    int lastItemCount_ = 0; // of the section read before current_
     PendingComment pending_;
     bool mayHoldPieces_ = false;
     // While reporting: the run of pieces in the current section and the
@@ -180,6 +184,7 @@ int TextReader<kKeepsLayout>::ReadLines(NextLine next, LineChanges changes, void
         if (int result = next(source, buffer, &text, &length, &endOfFile, &number); result < 0)
             return result;
         if (endOfFile) {
+            CloseSection();
             bool failed = false, becomesTail = !ini_->tailComment;
             if (becomesTail) {
                 ini_->tailComment = TakeComment(&failed);
@@ -232,6 +237,7 @@ toolbox::Span CutName(toolbox::Span name) {
 }
 
 template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::Span name, int number) {
+    CloseSection();
     name = CutName(name);
     if (ini_->sectionFilter) {
         char trimmed[kMaxNameLength + 1];
@@ -256,9 +262,21 @@ template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::S
         return IniError_OutOfMemory;
     }
     current_ = section;
+    // A file's sections mostly hold alike many items: the list takes the
+    // last one's count at once rather than growing to it step by step, and
+    // a guess that was too large is given back when the section closes.
+    // Without memory for it, the list grows as items come.
+    section->items.Reserve(lastItemCount_);
     // The name stored is the line's, trimmed.
     KeepHeaderLine(section, name.begin);
     return 0;
+}
+
+template <bool kKeepsLayout> void TextReader<kKeepsLayout>::CloseSection() {
+    if (current_) {
+        lastItemCount_ = current_->items.Count();
+        current_->items.ReleaseRoom();
+    }
 }
 
 template <bool kKeepsLayout>
@@ -653,6 +671,7 @@ int Read(IniFile ini, NextLine next, LineChanges changes, void *source, ini::Lay
         layout->EndText();
     // What was read was never judged as it will be written.
     ini->namesChecked = false;
+    ini->sections.ReleaseRoom();
     if (result == 0 && (hadSections || reader.MayHoldPieces()))
         result = JoinAllMultiLineRuns(ini);
     // Sorting on means the lists are in name order, whatever happened:

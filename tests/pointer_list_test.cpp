@@ -89,6 +89,31 @@ TEST(PointerList, FailedGrowthLeavesTheListAsItWas) {
     });
 }
 
+// Giving back a list's room keeps its entries, in its own entries or on the
+// heap, and the list grows again from there; without memory it keeps its
+// room.  (A wrong capacity after it shows as a write past the block.)
+TEST(PointerList, ReleasedRoomKeepsTheEntries) {
+    for (int count : {0, 3, 4, 5, 9, 60}) {
+        SCOPED_TRACE(count);
+        ForEachFailingAllocation([count] {
+            PointerList list;
+            if (!list.Reserve(64))
+                return;
+            std::vector<std::intptr_t> expected;
+            for (std::intptr_t v = 1; v <= count; ++v) {
+                ASSERT_TRUE(list.Append(P(v)));
+                expected.push_back(v);
+            }
+            list.ReleaseRoom();
+            ASSERT_EQ(Values(list), expected);
+            for (std::intptr_t v = count + 1; v <= count + 10; ++v)
+                if (list.Append(P(v)))
+                    expected.push_back(v);
+            EXPECT_EQ(Values(list), expected);
+        });
+    }
+}
+
 // A tail appended in any order, then sorted alone, ends where ordered
 // insertion would have put it, with or without memory for the merge buffer.
 TEST(PointerList, MergedTailEndsInOrder) {

@@ -49,6 +49,26 @@ bool PointerList::Reserve(int capacity) {
     return true;
 }
 
+void PointerList::ReleaseRoom() {
+    // The heap splits a block only for a remainder of a few words; a
+    // smaller one is no memory given back, and not worth the call.
+    constexpr int kLeastReleased = 4;
+    if (!OnHeap() || capacity_ - count_ < kLeastReleased)
+        return;
+    if (count_ <= kInlineCapacity) {
+        void **heap = entries_;
+        std::memcpy(inline_, heap, sizeof(void *) * static_cast<std::size_t>(count_));
+        entries_ = inline_;
+        capacity_ = kInlineCapacity;
+        Release(heap);
+        return;
+    }
+    if (void *fitted = Reallocate(entries_, sizeof(void *) * static_cast<std::size_t>(count_))) {
+        entries_ = static_cast<void **>(fitted);
+        capacity_ = count_;
+    }
+}
+
 bool PointerList::Insert(int position, void *entry) {
     if (count_ == INT_MAX)
         return false;

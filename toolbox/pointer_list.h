@@ -65,6 +65,10 @@ class PointerList {
     // A list holding the same entries, or false when memory is short.
     bool CopyTo(PointerList &copy) const;
     bool Reserve(int capacity);
+    // Gives back the room beyond the entries, where a heap block can give
+    // back that much: a list that is done growing then holds what it needs.
+    // Never fails: without memory the list keeps its room.
+    void ReleaseRoom();
 
   private:
     // Entries a list holds in itself before it takes a block of the heap.
