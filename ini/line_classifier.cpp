@@ -159,7 +159,11 @@ const char *LineClassifier::FindRemark(const char *p, const char *end) const {
 }
 
 toolbox::Span StoredName(toolbox::Span name) {
-    return toolbox::TrimSpace(name.begin, toolbox::WholeCharacters(name.begin, name.length, kMaxNameLength));
+    // A classified name is trimmed already: only a cut can leave white
+    // space at its end.  A read takes the name of every item line here.
+    if (name.length <= kMaxNameLength)
+        return name;
+    return toolbox::TrimSpace(name.begin, toolbox::CutToWholeCharacters(name.begin, name.length, kMaxNameLength));
 }
 
 } // namespace setwick::detail::ini

@@ -42,8 +42,8 @@ class LineClassifier {
     const std::size_t secondMarkerLength_;
 };
 
-// The name a record read from a line stores: the classified name cut to
-// kMaxNameLength bytes between two characters, and trimmed again.
+// The name a record read from a line stores: the classified name (trimmed)
+// cut to kMaxNameLength bytes between two characters, and trimmed again.
 toolbox::Span StoredName(toolbox::Span name);
 
 } // namespace setwick::detail::ini

@@ -129,7 +129,13 @@ template <typename Record> class NamedList {
     bool Insert(Record *record);
     // Appends whatever the sorted flag says: a reader appends in text order
     // and sorts once at the end.  False when memory is short.
-    bool Append(Record *record);
+    bool Append(Record *record) {
+        // A read appends every record it makes, to lists that have neither
+        // index, table nor unmerged tail to keep in step.
+        if (!index_ && !table_ && unmerged_ == 0)
+            return list_.Append(record);
+        return Place(record, false);
+    }
     // Takes the record out of the list, the index and the table; the caller
     // owns it from then on.
     Record *RemoveAt(int position);

@@ -202,8 +202,6 @@ template <typename Record> typename NamedList<Record>::FirstMatch NamedList<Reco
 
 template <typename Record> bool NamedList<Record>::Insert(Record *record) { return Place(record, sorted_); }
 
-template <typename Record> bool NamedList<Record>::Append(Record *record) { return Place(record, false); }
-
 template <typename Record> bool NamedList<Record>::Place(Record *record, bool inOrder) {
     // Out of order, and a name the list does not hold: to the unmerged tail.
     const int count = list_.Count();

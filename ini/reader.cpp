@@ -238,7 +238,6 @@ toolbox::Span CutName(toolbox::Span name) {
 
 template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::Span name, int number) {
     CloseSection();
-    name = CutName(name);
     if (ini_->sectionFilter) {
         char trimmed[kMaxNameLength + 1];
         toolbox::Span kept = ini::StoredName(name);
@@ -251,6 +250,7 @@ template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::S
             return 0;
         }
     }
+    name = CutName(name);
     IniSection *section = ini::MakeSection(ini_->arena, name.begin, name.length, ini_->sections.Sorted());
     if (!section)
         return IniError_OutOfMemory;

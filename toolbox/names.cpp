@@ -181,6 +181,11 @@ std::uint64_t HashName(const char *name) {
 Span TrimSpace(const char *text, std::size_t length) {
     auto begin = reinterpret_cast<const unsigned char *>(text);
     auto end = begin + length;
+    // Most texts come trimmed, as every tag a read stores does: a look at
+    // both ends settles that.  White space is never a trail byte, so a last
+    // byte that is none ends a character that is none.
+    if (length == 0 || (!IsSpace(begin[0]) && !IsSpace(end[-1])))
+        return {text, length};
     while (begin < end && IsSpace(*begin))
         ++begin;
     if (!platform::IsMultiByte()) {
