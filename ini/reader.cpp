@@ -536,35 +536,73 @@ int FileLineChanges(void *source, std::size_t length) {
     return ini::LastLineChanges(static_cast<LineFile>(source), length);
 }
 
-// The line reader's source over a file descriptor, `descriptor` pointing at
-// it.  Reading the descriptor straight into the line reader's block, without
-// a stream between, spares a small file's load a heap block and a tenth of
-// its instructions.
-int ReadFileBlock(void *descriptor, int maxBytes, int *bytesDelivered, char *buffer) {
+// The line reader's source over a file descriptor.  The line reader asks
+// for 2 kB at a time.  The first few blocks are read straight into its
+// block, without a stream between: a small file's load then takes no heap
+// block, and a tenth fewer instructions than through a stream.  A longer
+// file is read 64 kB at a time into a buffer of its own, and handed out
+// from there: a system call for every 2 kB was a tenth of a large file's
+// read.  Without memory for the buffer, every block is read straight.
+class FileBytes {
+  public:
+    explicit FileBytes(int descriptor) : descriptor_(descriptor) {}
+    FileBytes(const FileBytes &) = delete;
+    FileBytes &operator=(const FileBytes &) = delete;
+    ~FileBytes() { platform::CloseReadFile(descriptor_); }
+
+    int Descriptor() const { return descriptor_; }
+    // Up to `wanted` bytes into `block`; 0, or an errno.
+    int Deliver(char *block, std::size_t wanted, std::size_t *delivered) {
+        if (at_ == held_ && !Refill())
+            return platform::ReadFile(descriptor_, block, wanted, delivered);
+        if (error_)
+            return std::exchange(error_, 0);
+        std::size_t count = held_ - at_ < wanted ? held_ - at_ : wanted;
+        std::memcpy(block, buffer_.get() + at_, count);
+        at_ += count;
+        *delivered = count;
+        return 0;
+    }
+
+  private:
+    static constexpr int kStraightReads = 4;
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    // Fills the buffer with the next bytes (none at the end of the file, or
+    // after an error, which the next delivery reports); false when the
+    // block is to be read straight.
+    bool Refill() {
+        if (straightReads_ < kStraightReads) {
+            ++straightReads_;
+            return false;
+        }
+        if (!buffer_)
+            buffer_ = toolbox::AllocateOwned<char>(kBufferSize);
+        if (!buffer_)
+            return false;
+        at_ = held_ = 0;
+        error_ = platform::ReadFile(descriptor_, buffer_.get(), kBufferSize, &held_);
+        return true;
+    }
+
+    int descriptor_;
+    int straightReads_ = 0;
+    int error_ = 0;
+    toolbox::Owned<char> buffer_;
+    std::size_t at_ = 0, held_ = 0;
+};
+
+int ReadFileBlock(void *source, int maxBytes, int *bytesDelivered, char *buffer) {
     std::size_t got = 0;
-    int error = platform::ReadFile(*static_cast<int *>(descriptor), buffer, static_cast<std::size_t>(maxBytes), &got);
+    int error = static_cast<FileBytes *>(source)->Deliver(buffer, static_cast<std::size_t>(maxBytes), &got);
     *bytesDelivered = static_cast<int>(got);
     return error ? IniError_ErrorReadingFromFile : 0;
 }
 
-std::uint64_t FileBlockCount(void *descriptor) {
+std::uint64_t FileBlockCount(void *source) {
     std::uint64_t size = 0;
-    return platform::ReadFileSize(*static_cast<int *>(descriptor), &size) == 0 ? size : 0;
+    return platform::ReadFileSize(static_cast<FileBytes *>(source)->Descriptor(), &size) == 0 ? size : 0;
 }
-
-// The descriptor of a file read, closed when the read is over.
-class ReadDescriptor {
-  public:
-    explicit ReadDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ReadDescriptor(const ReadDescriptor &) = delete;
-    ReadDescriptor &operator=(const ReadDescriptor &) = delete;
-    ~ReadDescriptor() { platform::CloseReadFile(descriptor_); }
-    // The line reader's source value.
-    void *Source() { return &descriptor_; }
-
-  private:
-    int descriptor_;
-};
 
 // The line reader's source over a caller's bytes, handed out as asked.
 struct MemoryBytes {
@@ -721,8 +759,8 @@ int Ini_ReadFromFile(IniFile ini, const char *path) {
     int descriptor;
     if (!path || platform::OpenForReading(path, &descriptor) != 0)
         return IniError_FileNotOpenedForReading;
-    ReadDescriptor file(descriptor);
-    return ReadBlocks(ini, {ReadFileBlock, FileBlockCount, file.Source()});
+    FileBytes file(descriptor);
+    return ReadBlocks(ini, {ReadFileBlock, FileBlockCount, &file});
 }
 
 int Ini_ReadFromMemory(IniFile ini, const char *text, long size) {

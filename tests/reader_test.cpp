@@ -430,6 +430,31 @@ TEST(ReaderMemory, EveryShortageLeavesAConsistentObject) {
     }
 }
 
+// A file longer than the few blocks read straight is read through a buffer
+// of the reader's: without memory for it, the blocks are read straight, and
+// the read is the same.
+TEST(ReaderMemory, ALongFileIsReadWholeOrReportsTheShortage) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += (i % 25 == 0 ? "[S" + std::to_string(i) + "]\r\n" : "") + "key" + std::to_string(i) +
+                " = a value of some length " + std::to_string(i) + "\r\n";
+    ASSERT_GT(text.size(), 80000u);
+    const std::string full = Dump(Read(text).get());
+    ScratchDirectory scratch;
+    std::string path = scratch.At("long.ini");
+    WriteWholeFile(path, text);
+    IniPtr ini = NewIni();
+    ForEachFailingAllocation(
+        [&] {
+            int result = Ini_ReadFromFile(ini.get(), path.c_str());
+            if (result == 0)
+                EXPECT_EQ(Dump(ini.get()), full);
+            else
+                EXPECT_EQ(result, IniError_OutOfMemory);
+        },
+        [&] { ini = NewIni(); });
+}
+
 TEST(MultiByteReader, ScanningNeverSplitsADoubleByteCharacter) {
     REQUIRE_CODEPAGE_932();
     // 0x5D (']') and 0x40 ('@') are trail bytes after the lead byte 0x81.
