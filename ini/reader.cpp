@@ -130,12 +130,13 @@ template <bool kKeepsLayout> class TextReader {
         if constexpr (kKeepsLayout)
             layout_->PendingComment();
     }
-    // `name`: where the line holds the section's name.
-    void KeepHeaderLine(const IniSection *section, const char *name) {
+    // `name`: where the line holds the name the section stores (the
+    // section refused: null).
+    void KeepHeaderLine(const IniSection *section, toolbox::Span name) {
         if constexpr (kKeepsLayout) {
             layout_->GivePendingComment(section, true);
-            layout_->HeaderLine(
-                section, {static_cast<std::size_t>(name - lineStart_), section ? std::strlen(section->name) : 0});
+            layout_->HeaderLine(section,
+                                {static_cast<std::size_t>(name.begin - lineStart_), section ? name.length : 0});
         }
     }
     // `tag` and `value`: where the line holds the item's texts.
@@ -238,19 +239,18 @@ toolbox::Span CutName(toolbox::Span name) {
 
 template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::Span name, int number) {
     CloseSection();
+    name = ini::StoredName(name);
     if (ini_->sectionFilter) {
-        char trimmed[kMaxNameLength + 1];
-        toolbox::Span kept = ini::StoredName(name);
-        std::memcpy(trimmed, kept.begin, kept.length);
-        trimmed[kept.length] = '\0';
-        if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, trimmed)) {
+        char stored[kMaxNameLength + 1];
+        std::memcpy(stored, name.begin, name.length);
+        stored[name.length] = '\0';
+        if (!ini_->sectionFilter(ini_, ini_->sectionFilterData, stored)) {
             current_ = nullptr;
             pending_.Discard();
-            KeepHeaderLine(nullptr, name.begin);
+            KeepHeaderLine(nullptr, name);
             return 0;
         }
     }
-    name = CutName(name);
     IniSection *section = ini::MakeSection(ini_->arena, name.begin, name.length, ini_->sections.Sorted());
     if (!section)
         return IniError_OutOfMemory;
@@ -267,8 +267,7 @@ template <bool kKeepsLayout> int TextReader<kKeepsLayout>::TakeHeader(toolbox::S
     // a guess that was too large is given back when the section closes.
     // Without memory for it, the list grows as items come.
     section->items.Reserve(lastItemCount_);
-    // The name stored is the line's, trimmed.
-    KeepHeaderLine(section, name.begin);
+    KeepHeaderLine(section, name);
     return 0;
 }
 
