@@ -19,9 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace setwick::detail::toolbox {
+#include "names.h"
+#include "pointer_list.h"
 
-class PointerList;
+namespace setwick::detail::toolbox {
 
 class NameTable {
   public:
@@ -35,6 +36,10 @@ class NameTable {
     // Fills the table with every record of the list, taken as added in list
     // order; false when memory is short (the table is then empty).
     bool Build(const PointerList &records);
+    // The same, for records whose names `nameSpanOf(record)` gives with
+    // their lengths (a Span) without a call: a first lookup in a list builds
+    // its table, so the build hashes and places each record inline.
+    template <typename NameSpanOf> bool Build(const PointerList &records, NameSpanOf nameSpanOf);
     // Adds a record as added after all those held; false when memory is
     // short (the table then holds what it held).
     bool Add(void *record);
@@ -75,13 +80,16 @@ class NameTable {
         Order order;
     };
 
+    // Find, while no name is carried by several records.
+    Match FindOnly(const char *name, std::uint64_t hash) const;
+    Match FindAmongSeveral(const char *name, std::uint64_t hash) const;
     // Puts the record into a free slot of its window; false when there is
     // none.
     bool Place(std::uint32_t hash, void *record, Order order);
     // The same, while a table is built: notes in severalOfAName_ whether a
     // record of the name is held already.
-    bool PlaceNoting(std::uint32_t hash, const char *name, void *record, Order order);
-    template <bool kNoting> bool PlaceInWindow(std::uint32_t hash, const char *name, void *record, Order order);
+    bool PlaceNoting(std::uint32_t hash, void *record, Order order);
+    template <bool kNoting> bool PlaceInWindow(std::uint32_t hash, void *record, Order order);
     // Doubles the slots; false, with nothing changed, when memory is short.
     bool Grow();
     bool ReserveSpill(std::size_t count);
@@ -94,6 +102,23 @@ class NameTable {
     std::size_t ByNamePosition(const Spilled &spilled) const;
     std::size_t ByRecordPosition(const void *record) const;
     int CompareSpilled(const Spilled &a, const Spilled &b) const;
+    // HashName of the record's name.
+    std::uint64_t HashOf(const void *record) const { return HashName(nameOf_(record)); }
+    // A build: an empty table with room for `count` records; false when
+    // memory is short.
+    bool StartBuild(std::size_t count);
+    // Puts the next record of a build in place; false when memory is short
+    // (the table is then empty).  Most records find their home slot free.
+    bool PlaceBuilt(std::uint32_t hash, void *record) {
+        Slot &home = slots_[hash & mask_];
+        if (home.record)
+            return PlaceBuiltFurther(hash, record);
+        home = {hash, nextOrder_++, record};
+        ++used_;
+        return true;
+    }
+    bool PlaceBuiltFurther(std::uint32_t hash, void *record);
+    void FinishBuild();
     void Clear();
 
     NameOf nameOf_;
@@ -109,6 +134,19 @@ class NameTable {
     // search stops at its first match.
     bool severalOfAName_ = false;
 };
+
+template <typename NameSpanOf> bool NameTable::Build(const PointerList &records, NameSpanOf nameSpanOf) {
+    if (!StartBuild(static_cast<std::size_t>(records.Count())))
+        return false;
+    const NameHasher hash;
+    for (void *record : records) {
+        Span name = nameSpanOf(record);
+        if (!PlaceBuilt(static_cast<std::uint32_t>(hash(name.begin, name.length)), record))
+            return false;
+    }
+    FinishBuild();
+    return true;
+}
 
 } // namespace setwick::detail::toolbox
 namespace toolbox = setwick::detail::toolbox;
