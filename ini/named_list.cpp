@@ -141,10 +141,8 @@ template <typename Record> void NamedList<Record>::MergeTailNow() const {
 template <typename Record> toolbox::NameTable *NamedList<Record>::MakeTable() {
     if (!table_ && list_.Count() >= kTableThreshold) {
         MergeTail(); // the table takes the records as added in list order
-        table_ = Create<toolbox::NameTable>(NameOfRecord<Record>);
         auto nameSpan = [](const void *record) { return NameSpan(static_cast<const Record *>(record)); };
-        if (table_ && !table_->Build(list_, nameSpan))
-            Destroy(std::exchange(table_, nullptr));
+        table_ = toolbox::NameTable::MakeBuilt(NameOfRecord<Record>, list_, nameSpan);
     }
     return table_;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "memory.h"
 #include "names.h"
@@ -12,7 +13,8 @@ namespace setwick::detail::toolbox {
 NameTable::~NameTable() { Clear(); }
 
 void NameTable::Clear() {
-    Release(slots_);
+    if (slots_ != slotsInBlock_)
+        Release(slots_);
     Release(spill_);
     Release(byRecord_);
     slots_ = nullptr;
@@ -174,7 +176,8 @@ bool NameTable::Grow() {
     }
     for (std::size_t i = 0; i < homelessCount; ++i)
         Spill(homeless.get()[i].record, homeless.get()[i].order);
-    Release(old);
+    if (old != slotsInBlock_)
+        Release(old);
     return true;
 }
 
@@ -213,11 +216,28 @@ bool NameTable::Build(const PointerList &records) {
     });
 }
 
-bool NameTable::StartBuild(std::size_t count) {
-    Clear();
+std::size_t NameTable::CapacityFor(std::size_t count) {
     std::size_t capacity = 16;
     while (capacity * 3 < count * 4 + 4)
         capacity *= 2;
+    return capacity;
+}
+
+NameTable *NameTable::MakeEmptyInOneBlock(NameOf nameOf, std::size_t count) {
+    static_assert(sizeof(NameTable) % alignof(Slot) == 0, "the slots follow the table aligned");
+    std::size_t capacity = CapacityFor(count);
+    void *block = AllocateZeroed(sizeof(NameTable) + sizeof(Slot) * capacity);
+    if (!block)
+        return nullptr;
+    auto table = new (block) NameTable(nameOf);
+    table->slots_ = table->slotsInBlock_ = reinterpret_cast<Slot *>(table + 1);
+    table->mask_ = capacity - 1;
+    return table;
+}
+
+bool NameTable::StartBuild(std::size_t count) {
+    Clear();
+    std::size_t capacity = CapacityFor(count);
     slots_ = static_cast<Slot *>(AllocateZeroed(sizeof(Slot) * capacity));
     if (!slots_)
         return false;

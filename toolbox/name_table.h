@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "memory.h"
 #include "names.h"
 #include "pointer_list.h"
 
@@ -40,6 +41,12 @@ class NameTable {
     // their lengths (a Span) without a call: a first lookup in a list builds
     // its table, so the build hashes and places each record inline.
     template <typename NameSpanOf> bool Build(const PointerList &records, NameSpanOf nameSpanOf);
+    // A new table built from the list so, made in one block from Allocate
+    // together with the slots the records need: a table made on a first
+    // lookup costs one allocation.  The block is released whole (Release)
+    // after the table's destructor has run.  Null when memory is short.
+    template <typename NameSpanOf>
+    static NameTable *MakeBuilt(NameOf nameOf, const PointerList &records, NameSpanOf nameSpanOf);
     // Adds a record as added after all those held; false when memory is
     // short (the table then holds what it held).
     bool Add(void *record);
@@ -104,9 +111,17 @@ class NameTable {
     int CompareSpilled(const Spilled &a, const Spilled &b) const;
     // HashName of the record's name.
     std::uint64_t HashOf(const void *record) const { return HashName(nameOf_(record)); }
+    // Slots for `count` records and one more, at most three quarters full.
+    static std::size_t CapacityFor(std::size_t count);
     // A build: an empty table with room for `count` records; false when
     // memory is short.
     bool StartBuild(std::size_t count);
+    // The block of a table from MakeBuilt, the table made in it, empty with
+    // room for `count` records; null when memory is short.
+    static NameTable *MakeEmptyInOneBlock(NameOf nameOf, std::size_t count);
+    // Places every record of the list in an empty table with room for them;
+    // false when memory is short (the table is then empty).
+    template <typename NameSpanOf> bool Fill(const PointerList &records, NameSpanOf nameSpanOf);
     // Puts the next record of a build in place; false when memory is short
     // (the table is then empty).  Most records find their home slot free.
     bool PlaceBuilt(std::uint32_t hash, void *record) {
@@ -123,6 +138,9 @@ class NameTable {
 
     NameOf nameOf_;
     Slot *slots_ = nullptr;
+    // The slots that came in the table's own block (MakeBuilt), released
+    // with it and never on their own.
+    Slot *slotsInBlock_ = nullptr;
     std::size_t mask_ = 0; // capacity - 1; capacity is a power of two
     std::size_t used_ = 0;
     Spilled *spill_ = nullptr;    // in name order
@@ -136,8 +154,21 @@ class NameTable {
 };
 
 template <typename NameSpanOf> bool NameTable::Build(const PointerList &records, NameSpanOf nameSpanOf) {
-    if (!StartBuild(static_cast<std::size_t>(records.Count())))
-        return false;
+    return StartBuild(static_cast<std::size_t>(records.Count())) && Fill(records, nameSpanOf);
+}
+
+template <typename NameSpanOf>
+NameTable *NameTable::MakeBuilt(NameOf nameOf, const PointerList &records, NameSpanOf nameSpanOf) {
+    NameTable *table = MakeEmptyInOneBlock(nameOf, static_cast<std::size_t>(records.Count()));
+    if (table && !table->Fill(records, nameSpanOf)) {
+        table->~NameTable();
+        Release(table);
+        return nullptr;
+    }
+    return table;
+}
+
+template <typename NameSpanOf> bool NameTable::Fill(const PointerList &records, NameSpanOf nameSpanOf) {
     const NameHasher hash;
     for (void *record : records) {
         Span name = nameSpanOf(record);
