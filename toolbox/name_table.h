@@ -123,14 +123,22 @@ class NameTable {
     // false when memory is short (the table is then empty).
     template <typename NameSpanOf> bool Fill(const PointerList &records, NameSpanOf nameSpanOf);
     // Puts the next record of a build in place; false when memory is short
-    // (the table is then empty).  Most records find their home slot free.
+    // (the table is then empty).  Most records find a free slot a step or
+    // two from home past records of other hashes; a record of the same
+    // hash on the way (perhaps the same name, which a build must note) or
+    // a full window takes the careful path.
     bool PlaceBuilt(std::uint32_t hash, void *record) {
-        Slot &home = slots_[hash & mask_];
-        if (home.record)
-            return PlaceBuiltFurther(hash, record);
-        home = {hash, nextOrder_++, record};
-        ++used_;
-        return true;
+        for (std::size_t d = 0; d < kWindow; ++d) {
+            Slot &slot = slots_[(hash + d) & mask_];
+            if (!slot.record) {
+                slot = {hash, nextOrder_++, record};
+                ++used_;
+                return true;
+            }
+            if (slot.hash == hash)
+                break;
+        }
+        return PlaceBuiltFurther(hash, record);
     }
     bool PlaceBuiltFurther(std::uint32_t hash, void *record);
     void FinishBuild();
