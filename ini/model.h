@@ -11,6 +11,7 @@
 #include "toolbox/arena.h"
 #include "toolbox/growable_block.h"
 #include "toolbox/name_table.h"
+#include "toolbox/names.h"
 #include "toolbox/pointer_list.h"
 
 namespace setwick::detail::ini {
@@ -108,10 +109,20 @@ template <typename Record> class NamedList {
     // The record a lookup of `name` finds: the only one of its name, or the
     // first in list order (linear search), or one of them (binary search
     // of the index, or of the list while sorted).  Null when none.
-    Record *Lookup(const char *name);
+    Record *Lookup(const char *name) { return name && Table() ? Lookup(name, toolbox::HashName(name)) : Search(name); }
     // The same, for a caller that holds the name's HashName; only lists
     // that are Hashed() use it.
-    Record *Lookup(const char *name, std::uint64_t hash);
+    Record *Lookup(const char *name, std::uint64_t hash) {
+        if (name && Table()) {
+            auto match = table_->Find(name, hash);
+            // Several records share the name: a list kept in the order
+            // records came takes the first of them, which the table knows;
+            // a search in name order decides for itself.
+            if (match.count < 2 || (!sorted_ && !index_))
+                return static_cast<Record *>(match.record);
+        }
+        return Search(name);
+    }
     // Lookups go through the hash table (built here if the list is long).
     bool Hashed() { return Table() != nullptr; }
 
@@ -163,7 +174,13 @@ template <typename Record> class NamedList {
     void DropIndex();
 
   private:
-    toolbox::NameTable *Table();
+    toolbox::NameTable *Table() { return table_ ? table_ : MakeTable(); }
+    // Builds the table if the list is long enough for one; null otherwise,
+    // or when memory is short.
+    toolbox::NameTable *MakeTable();
+    // The record a lookup finds without the table: by a binary search of
+    // the index, or a search of the list.
+    Record *Search(const char *name);
     bool Place(Record *record, bool inOrder);
     // Position of the record a search of the list finds, without the table;
     // 0 when none.

@@ -31,6 +31,11 @@ template <typename Record> const char *NameOfRecord(const void *record) {
     return ini::RecordName(static_cast<const Record *>(record));
 }
 
+// A record's name with its length, for a table build: an item knows its
+// tag's length, which spares the build a pass over each tag.
+toolbox::Span NameSpan(const ini::IniItem *item) { return {item->tag, item->TagLength()}; }
+toolbox::Span NameSpan(const ini::IniSection *section) { return {section->name, std::strlen(section->name)}; }
+
 template <typename T> void Destroy(T *object) {
     if (object) {
         object->~T();
@@ -133,31 +138,18 @@ template <typename Record> void NamedList<Record>::MergeTailNow() const {
     list_.MergeTail(tail, CompareRecords<Record>);
 }
 
-template <typename Record> toolbox::NameTable *NamedList<Record>::Table() {
+template <typename Record> toolbox::NameTable *NamedList<Record>::MakeTable() {
     if (!table_ && list_.Count() >= kTableThreshold) {
         MergeTail(); // the table takes the records as added in list order
-        table_ = Create<toolbox::NameTable>(NameOfRecord<Record>);
-        if (table_ && !table_->Build(list_))
-            Destroy(std::exchange(table_, nullptr));
+        auto nameSpan = [](const void *record) { return NameSpan(static_cast<const Record *>(record)); };
+        table_ = toolbox::NameTable::MakeBuilt(NameOfRecord<Record>, list_, nameSpan);
     }
     return table_;
 }
 
-template <typename Record> Record *NamedList<Record>::Lookup(const char *name) {
-    return name && Table() ? Lookup(name, toolbox::HashName(name)) : Lookup(name, 0);
-}
-
-template <typename Record> Record *NamedList<Record>::Lookup(const char *name, std::uint64_t hash) {
+template <typename Record> Record *NamedList<Record>::Search(const char *name) {
     if (!name)
         return nullptr;
-    if (Table()) {
-        auto match = table_->Find(name, hash);
-        // Several records share the name: a list kept in the order records
-        // came takes the first of them, which the table knows; a search in
-        // name order decides for itself.
-        if (match.count < 2 || (!sorted_ && !index_))
-            return static_cast<Record *>(match.record);
-    }
     if (index_) {
         int position = index_->BinarySearch(name, CompareKeyWithRecord<Record>);
         return position ? static_cast<Record *>(index_->At(position)) : nullptr;

@@ -19,9 +19,18 @@ std::uint64_t Draw() {
 
 } // namespace
 
-std::uint64_t ProcessKey() {
+namespace detail {
+
+std::uint64_t processKey = 0;
+std::atomic<bool> processKeyReady{false};
+
+std::uint64_t InitProcessKey() {
     static const std::uint64_t key = Draw();
+    processKey = key;
+    processKeyReady.store(true, std::memory_order_release);
     return key;
 }
+
+} // namespace detail
 
 } // namespace setwick::detail::platform

@@ -1,9 +1,9 @@
 // Names that share their hash whatever the process's key, for the tests and
 // benchmarks of the name table under flooding.
 //
-// The hash of single-byte names mixes eight bytes at a time: the state is
-// xored with the word, multiplied by an odd constant, and xor-shifted right
-// by 29.  Flipping the top bit of a word flips only the top bit of the
+// The hash of single-byte names of more than 16 bytes mixes eight bytes at a
+// time: the state is xored with the word, multiplied by an odd constant, and
+// xor-shifted right by 29.  Flipping the top bit of a word flips only the top bit of the
 // product, which the shift copies to bit 34; flipping those two bits of the
 // next word puts the state back as it was.  Fifteen such pairs of words give
 // 2^15 names of 240 bytes with one hash, whatever the key the hash starts

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 #include "multibyte.h"
@@ -122,4 +123,42 @@ TEST(Names, SingleByteModeFoldsEveryAsciiLetter) {
     REQUIRE_SINGLE_BYTE();
     EXPECT_EQ(CompareNames("\x82\x61", "\x82\x41"), 0);
     EXPECT_EQ(HashName("\x82\x61"), HashName("\x82\x41"));
+}
+
+// A name hashed from its known length hashes as the same name read as text,
+// whatever surrounds it: white space at its ends, case, lengths on either
+// side of the shortest-names path, double-byte characters, and bytes past
+// the length that are no part of it.
+TEST(Names, AHashOverAKnownLengthAgreesWithTheHashOfTheText) {
+    struct Case {
+        const char *name; // hashed as text
+        const char *same; // hashed over a known length: `length` bytes of it
+        std::size_t length;
+    } cases[] = {
+        {"settingName12", "settingName12", 13},
+        {"settingName12", "SETTINGNAME12=value", 13},
+        {"settingName12", " \tsettingname12 \r\n", 18},
+        {"a", "A;", 1},
+        {"abc", " ABC ", 5},
+        {"abcd", "ABCDx", 4},
+        {"abcdefgh", "ABCDEFGH", 8},
+        {"abcdefghijklmnop", " ABCDEFGHIJKLMNOP ", 18}, // 16 bytes once trimmed
+        {"abcdefghijklmnopq", "ABCDEFGHIJKLMNOPQ]", 17},
+        {"a longer name of more than two words", "A LONGER NAME OF MORE THAN TWO WORDS  ", 38},
+        {"P  Line0001", "P  LINE0001", 11},
+        {"\x01x\x01", "\x01X\x01", 3}, // control bytes at the ends are part of the name
+        {"", "   ", 3},
+        {"", "", 0},
+        {"\x82\x61x", " \x82\x61X ", 5}, // one character of two bytes in code page 932
+        {"x\x81", "X\x81 ", 3},          // a lead byte before the end stands alone
+    };
+    for (int codePage : {1252, 932}) {
+        ScopedCodePage scoped(codePage);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(codePage) + ": " + testing::PrintToString(std::string(c.same, c.length)));
+            EXPECT_EQ(HashName(c.same, c.length), HashName(c.name));
+            EXPECT_EQ(HashName(c.name, std::strlen(c.name)), HashName(c.name));
+        }
+    }
+    EXPECT_EQ(HashName(nullptr, 0), HashName(nullptr));
 }

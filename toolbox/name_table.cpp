@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "memory.h"
 #include "names.h"
@@ -12,7 +13,8 @@ namespace setwick::detail::toolbox {
 NameTable::~NameTable() { Clear(); }
 
 void NameTable::Clear() {
-    Release(slots_);
+    if (slots_ != slotsInBlock_)
+        Release(slots_);
     Release(spill_);
     Release(byRecord_);
     slots_ = nullptr;
@@ -24,14 +26,14 @@ void NameTable::Clear() {
 }
 
 bool NameTable::Place(std::uint32_t hash, void *record, Order order) {
-    return PlaceInWindow<false>(hash, nullptr, record, order);
+    return PlaceInWindow<false>(hash, record, order);
 }
 
-bool NameTable::PlaceNoting(std::uint32_t hash, const char *name, void *record, Order order) {
-    return PlaceInWindow<true>(hash, name, record, order);
+bool NameTable::PlaceNoting(std::uint32_t hash, void *record, Order order) {
+    return PlaceInWindow<true>(hash, record, order);
 }
 
-template <bool kNoting> bool NameTable::PlaceInWindow(std::uint32_t hash, const char *name, void *record, Order order) {
+template <bool kNoting> inline bool NameTable::PlaceInWindow(std::uint32_t hash, void *record, Order order) {
     // While a table is built nothing has left it, so a record of the same
     // name lies between the home slot and the first free one, or in the
     // spill, whose records already set severalOfAName_: the probe that finds
@@ -45,7 +47,7 @@ template <bool kNoting> bool NameTable::PlaceInWindow(std::uint32_t hash, const 
             return true;
         }
         if constexpr (kNoting)
-            if (!severalOfAName_ && slot.hash == hash && NamesEqual(name, nameOf_(slot.record)))
+            if (!severalOfAName_ && slot.hash == hash && NamesEqual(nameOf_(record), nameOf_(slot.record)))
                 severalOfAName_ = true;
     }
     return false;
@@ -174,11 +176,12 @@ bool NameTable::Grow() {
     }
     for (std::size_t i = 0; i < homelessCount; ++i)
         Spill(homeless.get()[i].record, homeless.get()[i].order);
-    Release(old);
+    if (old != slotsInBlock_)
+        Release(old);
     return true;
 }
 
-bool NameTable::Add(void *record) { return Add(record, HashName(nameOf_(record))); }
+bool NameTable::Add(void *record) { return Add(record, HashOf(record)); }
 
 bool NameTable::Add(void *record, std::uint64_t hash) {
     // Orders are not reused: a table that has taken all of them must be
@@ -207,46 +210,71 @@ bool NameTable::Add(void *record, std::uint64_t hash) {
 }
 
 bool NameTable::Build(const PointerList &records) {
-    Clear();
-    std::size_t count = static_cast<std::size_t>(records.Count());
+    return Build(records, [this](const void *record) {
+        const char *name = nameOf_(record);
+        return Span{name, std::strlen(name)};
+    });
+}
+
+std::size_t NameTable::CapacityFor(std::size_t count) {
     std::size_t capacity = 16;
     while (capacity * 3 < count * 4 + 4)
         capacity *= 2;
+    return capacity;
+}
+
+NameTable *NameTable::MakeEmptyInOneBlock(NameOf nameOf, std::size_t count) {
+    static_assert(sizeof(NameTable) % alignof(Slot) == 0, "the slots follow the table aligned");
+    std::size_t capacity = CapacityFor(count);
+    void *block = AllocateZeroed(sizeof(NameTable) + sizeof(Slot) * capacity);
+    if (!block)
+        return nullptr;
+    auto table = new (block) NameTable(nameOf);
+    table->slots_ = table->slotsInBlock_ = reinterpret_cast<Slot *>(table + 1);
+    table->mask_ = capacity - 1;
+    return table;
+}
+
+bool NameTable::StartBuild(std::size_t count) {
+    Clear();
+    std::size_t capacity = CapacityFor(count);
     slots_ = static_cast<Slot *>(AllocateZeroed(sizeof(Slot) * capacity));
     if (!slots_)
         return false;
     mask_ = capacity - 1;
-    for (void *record : records) {
-        const char *name = nameOf_(record);
-        std::uint32_t hash = static_cast<std::uint32_t>(HashName(name));
-        Order order = nextOrder_++;
-        if (PlaceNoting(hash, name, record, order))
-            continue;
-        if (!ReserveSpill(spillCount_ + 1)) {
-            Clear();
-            return false;
-        }
-        // Nothing is searched once a record is spilled, so the spill is
-        // put in order once, at the end.
-        spill_[spillCount_++] = {record, order};
-        severalOfAName_ = true;
-    }
-    if (spillCount_ == 0)
+    return true;
+}
+
+bool NameTable::PlaceBuiltFurther(std::uint32_t hash, void *record) {
+    Order order = nextOrder_++;
+    if (PlaceNoting(hash, record, order))
         return true;
+    if (!ReserveSpill(spillCount_ + 1)) {
+        Clear();
+        return false;
+    }
+    // Nothing is searched once a record is spilled, so the spill is put in
+    // order once, when the build finishes.
+    spill_[spillCount_++] = {record, order};
+    severalOfAName_ = true;
+    return true;
+}
+
+void NameTable::FinishBuild() {
+    if (spillCount_ == 0)
+        return;
     std::sort(spill_, spill_ + spillCount_,
               [this](const Spilled &a, const Spilled &b) { return CompareSpilled(a, b) < 0; });
     std::memcpy(byRecord_, spill_, sizeof(Spilled) * spillCount_);
     std::sort(byRecord_, byRecord_ + spillCount_, [](const Spilled &a, const Spilled &b) {
         return reinterpret_cast<std::uintptr_t>(a.record) < reinterpret_cast<std::uintptr_t>(b.record);
     });
-    return true;
 }
 
 void NameTable::Remove(const void *record) {
     if (!slots_)
         return;
-    const char *name = nameOf_(record);
-    std::uint64_t hash = HashName(name);
+    std::uint64_t hash = HashOf(record);
     std::size_t hole = mask_ + 1;
     for (std::size_t d = 0; d < kWindow; ++d) {
         std::size_t i = (hash + d) & mask_;
@@ -287,9 +315,26 @@ NameTable::Match NameTable::Find(const char *name) const {
 }
 
 NameTable::Match NameTable::Find(const char *name, std::uint64_t hash) const {
-    Match match{nullptr, 0};
     if (!slots_ || !name)
-        return match;
+        return {nullptr, 0};
+    return severalOfAName_ ? FindAmongSeveral(name, hash) : FindOnly(name, hash);
+}
+
+NameTable::Match NameTable::FindOnly(const char *name, std::uint64_t hash) const {
+    // No name is carried twice, so nothing is spilled (a spill sets
+    // severalOfAName_) and the first match is the only one.
+    for (std::size_t d = 0; d < kWindow; ++d) {
+        const Slot &slot = slots_[(hash + d) & mask_];
+        if (!slot.record)
+            break;
+        if (slot.hash == static_cast<std::uint32_t>(hash) && NamesEqual(name, nameOf_(slot.record)))
+            return {slot.record, 1};
+    }
+    return {nullptr, 0};
+}
+
+NameTable::Match NameTable::FindAmongSeveral(const char *name, std::uint64_t hash) const {
+    Match match{nullptr, 0};
     Order first = 0;
     for (std::size_t d = 0; d < kWindow; ++d) {
         const Slot &slot = slots_[(hash + d) & mask_];
@@ -297,8 +342,6 @@ NameTable::Match NameTable::Find(const char *name, std::uint64_t hash) const {
             break;
         if (slot.hash != static_cast<std::uint32_t>(hash) || !NamesEqual(name, nameOf_(slot.record)))
             continue;
-        if (!severalOfAName_)
-            return {slot.record, 1};
         if (match.count++ == 0 || slot.order < first) {
             match.record = slot.record;
             first = slot.order;

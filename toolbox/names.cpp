@@ -18,14 +18,26 @@ struct Character {
 };
 
 // Multi-byte mode only: single-byte names never need the pairing.
+inline Character CharacterOfWidth(const unsigned char *p, int width) {
+    return width == 2 ? Character{unsigned(p[0]) * 256u + p[1], 2} : Character{ToUpper(p[0]), 1};
+}
 inline Character NextCharacter(const platform::LeadByteTable &codePage, const unsigned char *p) {
-    if (codePage.CharacterLength(reinterpret_cast<const char *>(p)) == 2)
-        return {unsigned(p[0]) * 256u + p[1], 2};
-    return {ToUpper(p[0]), 1};
+    return CharacterOfWidth(p, codePage.CharacterLength(reinterpret_cast<const char *>(p)));
+}
+inline Character NextCharacter(const platform::LeadByteTable &codePage, const unsigned char *p,
+                               const unsigned char *end) {
+    return CharacterOfWidth(
+        p, codePage.CharacterLength(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end)));
 }
 
 inline const unsigned char *SkipSpace(const unsigned char *p) {
     while (IsSpace(*p))
+        ++p;
+    return p;
+}
+
+inline const unsigned char *SkipSpace(const unsigned char *p, const unsigned char *end) {
+    while (p < end && IsSpace(*p))
         ++p;
     return p;
 }
@@ -95,63 +107,37 @@ inline std::uint64_t Mix(std::uint64_t h) {
     return h;
 }
 
-// The 1 to 8 bytes at p as one word.  Overlapping fixed-size loads avoid a
-// byte loop or a call; the word depends only on the bytes and their count.
-inline std::uint64_t LoadShort(const unsigned char *p, std::size_t n) {
-    if (n >= 4) {
-        std::uint32_t low, high;
-        std::memcpy(&low, p, 4);
-        std::memcpy(&high, p + n - 4, 4);
-        return low | std::uint64_t(high) << 8 * (n - 4);
-    }
-    return p[0] | std::uint64_t(p[n / 2]) << 8 | std::uint64_t(p[n - 1]) << 16;
-}
-
-// The case folding the hash applies to a word of a name: each byte's case
-// bit cleared.  Names equal under the comparison fold alike, as the hash
-// needs; so do a few bytes the comparison keeps apart ('[' and '{', a digit
-// and a control byte), which only costs the rare name that differs from
-// another just there one more comparison in a table.  Two instructions a
-// word where the exact folding (ToUpperEightBytes) takes a dozen: a first
-// lookup in a list hashes every name the list holds.
-constexpr std::uint64_t FoldForHash(std::uint64_t word) { return word & ~0x2020202020202020ull; }
-
-std::uint64_t HashSingleByte(const char *name, std::uint64_t key) {
-    auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
-    std::size_t n = std::strlen(reinterpret_cast<const char *>(p));
-    while (n > 0 && IsSpace(p[n - 1]))
-        --n;
+// A single-byte name of more than kShortName bytes at p, without white
+// space at its ends: eight bytes at a time.
+std::uint64_t HashLong(const unsigned char *p, std::size_t n, std::uint64_t key) {
     std::uint64_t h = (n + key) * 0x9E3779B97F4A7C15ull;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        h = (h ^ FoldForHash(word)) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ name_hash::FoldForHash(word)) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 29;
     }
     if (i < n) {
         std::uint64_t word;
-        if (n >= 8) { // the last eight bytes, shifted down to the ones not yet taken
-            std::memcpy(&word, p + n - 8, 8);
-            word >>= 8 * (8 - (n - i));
-        } else {
-            word = LoadShort(p, n);
-        }
-        h = (h ^ FoldForHash(word)) * 0x9E3779B97F4A7C15ull;
+        // The last eight bytes, shifted down to the ones not yet taken.
+        std::memcpy(&word, p + n - 8, 8);
+        word >>= 8 * (8 - (n - i));
+        h = (h ^ name_hash::FoldForHash(word)) * 0x9E3779B97F4A7C15ull;
     }
     return Mix(h ^ key);
 }
 
-std::uint64_t HashMultiByte(const char *name, std::uint64_t key) {
+std::uint64_t HashMultiByte(const unsigned char *p, const unsigned char *end, std::uint64_t key) {
     // FNV-1a over the comparison values.  The hash is committed after each
     // character that is not white space, so trailing white space, which
     // the comparison ignores, never reaches the result.
     const platform::LeadByteTable &codePage = platform::CodePage();
     std::uint64_t running = 14695981039346656037ull ^ key;
     std::uint64_t committed = running;
-    auto p = SkipSpace(reinterpret_cast<const unsigned char *>(name));
-    while (*p) {
-        Character c = NextCharacter(codePage, p);
+    p = SkipSpace(p, end);
+    while (p < end) {
+        Character c = NextCharacter(codePage, p, end);
         running = (running ^ c.value) * 1099511628211ull;
         if (c.width == 2 || !IsSpace(*p))
             committed = running;
@@ -170,13 +156,27 @@ int CompareNames(const char *a, const char *b) {
     return platform::IsMultiByte() ? CompareMultiByte(p, q) : CompareSingleByte(p, q);
 }
 
-std::uint64_t HashName(const char *name) {
+namespace name_hash {
+
+std::uint64_t HashOther(const char *name, std::size_t length) {
     if (!name)
         return 0;
-    // Keyed per process: which names collide cannot be known in advance.
     std::uint64_t key = platform::ProcessKey();
-    return platform::IsMultiByte() ? HashMultiByte(name, key) : HashSingleByte(name, key);
+    auto p = reinterpret_cast<const unsigned char *>(name);
+    if (platform::IsMultiByte())
+        return HashMultiByte(p, p + length, key);
+    while (length > 0 && IsSpace(p[length - 1]))
+        --length;
+    while (length > 0 && IsSpace(*p)) {
+        ++p;
+        --length;
+    }
+    if (length == 0)
+        return Mix(key);
+    return length <= kShortName ? HashShort(p, length, key) : HashLong(p, length, key);
 }
+
+} // namespace name_hash
 
 Span TrimSpace(const char *text, std::size_t length) {
     auto begin = reinterpret_cast<const unsigned char *>(text);
