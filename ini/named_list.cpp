@@ -65,14 +65,19 @@ template <typename Record> int PositionInOrderedList(const toolbox::PointerList 
 }
 
 // Sorting compares names over and over, and each comparison of two records
-// reaches into two blocks anywhere in the heap.  In single-byte mode the
-// first 16 bytes of a name, folded as the comparison folds them and packed
-// so that integer order is the comparison's order, decide most comparisons
-// from one contiguous array; only names that share those bytes are
-// compared in full.
+// reaches into two blocks anywhere in the heap.  In single-byte mode twelve
+// bytes of each name, folded as the comparison folds them and packed so that
+// integer order is the comparison's order, decide most comparisons from one
+// contiguous array; only names that share those bytes are compared in full.
+// They are the bytes after the start that every name of the list shares (a
+// section's tags often share one: "settingName"), which orders nothing.  A
+// key holds its record's place in the list, not the record: 16 bytes a
+// record, as the array is the largest block a sorted read takes beside what
+// it keeps.
 struct SortKey {
-    std::uint64_t high, low;
-    void *record;
+    std::uint64_t high;
+    std::uint32_t low;
+    std::uint32_t place; // of the record, counted from the first sorted
 };
 
 // Eight bytes of a name from `p`, of which `n` are left (zero past its
@@ -87,11 +92,57 @@ std::uint64_t PackFolded(const unsigned char *p, std::size_t n) {
     return word;
 }
 
-template <typename Record> SortKey KeyOf(void *record) {
-    toolbox::Span name = toolbox::TrimSpace(ini::RecordName(static_cast<Record *>(record)));
-    auto p = reinterpret_cast<const unsigned char *>(name.begin);
-    std::uint64_t high = PackFolded(p, name.length);
-    return {high, name.length > 8 ? PackFolded(p + 8, name.length - 8) : 0, record};
+template <typename Record> toolbox::Span KeyedName(void *record) {
+    return toolbox::TrimSpace(ini::RecordName(static_cast<Record *>(record)));
+}
+
+// How many bytes, folded, the names of the `count` records from position
+// `from` all start with.
+template <typename Record> std::size_t SharedStart(const toolbox::PointerList &list, int from, int count) {
+    toolbox::Span first = KeyedName<Record>(list.At(from));
+    auto p = reinterpret_cast<const unsigned char *>(first.begin);
+    std::size_t shared = first.length;
+    for (int i = 1; i < count && shared > 0; ++i) {
+        toolbox::Span name = KeyedName<Record>(list.At(from + i));
+        auto q = reinterpret_cast<const unsigned char *>(name.begin);
+        std::size_t limit = name.length < shared ? name.length : shared, k = 0;
+        while (k + 8 <= limit && PackFolded(p + k, 8) == PackFolded(q + k, 8))
+            k += 8;
+        while (k < limit && toolbox::ToUpper(p[k]) == toolbox::ToUpper(q[k]))
+            ++k;
+        shared = k;
+    }
+    return shared;
+}
+
+// The key of a name whose first `skipped` bytes every name shares.
+SortKey KeyOf(toolbox::Span name, std::size_t skipped, std::uint32_t place) {
+    auto p = reinterpret_cast<const unsigned char *>(name.begin) + skipped;
+    std::size_t n = name.length - skipped;
+    std::uint64_t high = PackFolded(p, n);
+    auto low = static_cast<std::uint32_t>(n > 8 ? PackFolded(p + 8, n - 8) >> 32 : 0);
+    return {high, low, place};
+}
+
+// Puts the records from position `from` in the order of the sorted keys:
+// the record at place keys[i].place goes to place i.  Each cycle of the
+// permutation is followed once, marking each key done as its place is
+// filled, so that no copy of the list is needed.
+void Permute(toolbox::PointerList &list, int from, SortKey *keys, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (keys[i].place == static_cast<std::uint32_t>(i))
+            continue;
+        void *first = list.At(from + i);
+        int j = i;
+        while (keys[j].place != static_cast<std::uint32_t>(i)) {
+            int next = static_cast<int>(keys[j].place);
+            list.Replace(from + j, list.At(from + next));
+            keys[j].place = static_cast<std::uint32_t>(j);
+            j = next;
+        }
+        list.Replace(from + j, first);
+        keys[j].place = static_cast<std::uint32_t>(j);
+    }
 }
 
 // Sorts the records from position `from` on.
@@ -110,17 +161,18 @@ template <typename Record> void SortByName(toolbox::PointerList &list, int from 
         list.Sort(CompareRecords<Record>, from);
         return;
     }
+    const std::size_t shared = SharedStart<Record>(list, from, count);
     for (int i = 0; i < count; ++i)
-        keys[i] = KeyOf<Record>(list.At(from + i));
-    std::sort(keys, keys + count, [](const SortKey &a, const SortKey &b) {
+        keys[i] = KeyOf(KeyedName<Record>(list.At(from + i)), shared, static_cast<std::uint32_t>(i));
+    std::sort(keys, keys + count, [&](const SortKey &a, const SortKey &b) {
         if (a.high != b.high)
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
-        return CompareRecords<Record>(a.record, b.record) < 0;
+        return CompareRecords<Record>(list.At(from + static_cast<int>(a.place)),
+                                      list.At(from + static_cast<int>(b.place))) < 0;
     });
-    for (int i = 0; i < count; ++i)
-        list.Replace(from + i, keys[i].record);
+    Permute(list, from, keys, count);
 }
 
 } // namespace

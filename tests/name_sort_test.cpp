@@ -9,12 +9,14 @@
 namespace {
 
 // Names that differ in case, inside white space, high bytes, and only after
-// a long shared beginning.
-std::string RandomName(std::mt19937 &random) {
+// a long shared beginning.  Names from one stem alone share their beginning
+// (in any case), and a stem may be a whole name.
+std::string RandomName(std::mt19937 &random, bool oneStem = false) {
     static const char *const stems[] = {"", "Section", "section ", "SECTION 1", "settingNameOfAVeryLongKind"};
+    static const char *const cased[] = {"settingNameOf", "SETTINGNAMEOF", "SettingNameOf"};
     static const char pieces[] = "aAbB zZ09_\x01\x7F\x80\xE9\xFF";
-    std::string name = stems[random() % 5];
-    for (int n = 1 + static_cast<int>(random() % 6); n > 0; --n)
+    std::string name = oneStem ? cased[random() % 3] : stems[random() % 5];
+    for (int n = static_cast<int>(random() % 6) + (oneStem ? 0 : 1); n > 0; --n)
         name += pieces[random() % (sizeof pieces - 1)];
     toolbox::Span trimmed = toolbox::TrimSpace(name.c_str());
     name.assign(trimmed.begin, trimmed.length);
@@ -37,6 +39,21 @@ TEST(NameSort, SortingOrdersAsTheComparisonDoes) {
         for (void *s : ini->sections.List())
             EXPECT_EQ(ini::LookupSection(ini.get(), static_cast<IniSection *>(s)->name)->name,
                       std::string(static_cast<IniSection *>(s)->name));
+    }
+}
+
+// The tags of one section all begin alike, as a program's often do.
+TEST(NameSort, NamesThatShareTheirBeginningSortAsTheComparisonDoes) {
+    std::mt19937 random(7);
+    for (int count : {2, 17, 300, 5000}) {
+        auto ini = NewIni(0);
+        for (int i = 0; i < count; ++i)
+            ini::PutItem(ini.get(), "s", RandomName(random, true).c_str(), "v", 0);
+        int items = Ini_NumberOfItems(ini.get(), "s");
+        Ini_Sort(ini.get());
+        ASSERT_EQ(Ini_SortInternally(ini.get()), 0);
+        EXPECT_EQ(Ini_NumberOfItems(ini.get(), "s"), items);
+        ExpectConsistent(ini.get());
     }
 }
 
