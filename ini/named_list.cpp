@@ -93,7 +93,8 @@ std::uint64_t PackFolded(const unsigned char *p, std::size_t n) {
 }
 
 template <typename Record> toolbox::Span KeyedName(void *record) {
-    return toolbox::TrimSpace(ini::RecordName(static_cast<Record *>(record)));
+    toolbox::Span name = NameSpan(static_cast<const Record *>(record));
+    return toolbox::TrimSpace(name.begin, name.length);
 }
 
 // How many bytes, folded, the names of the `count` records from position
