@@ -285,7 +285,7 @@ int TextReader<kKeepsLayout>::TakeItem(toolbox::Span tag, toolbox::Span value, i
         KeepCommentGone();
         return 0;
     }
-    tag = CutName(tag);
+    tag = ini::StoredName(tag);
     IniItem *item = ini::MakeItem(ini_->arena, tag.begin, tag.length, value.begin, value.length, true);
     if (!item)
         return IniError_OutOfMemory;
@@ -552,10 +552,13 @@ class FileBytes {
     int Descriptor() const { return descriptor_; }
     // Up to `wanted` bytes into `block`; 0, or an errno.
     int Deliver(char *block, std::size_t wanted, std::size_t *delivered) {
-        if (at_ == held_ && !Refill())
-            return platform::ReadFile(descriptor_, block, wanted, delivered);
-        if (error_)
-            return std::exchange(error_, 0);
+        if (at_ == held_) {
+            if (!Buffered())
+                return platform::ReadFile(descriptor_, block, wanted, delivered);
+            at_ = held_ = 0;
+            if (int error = platform::ReadFile(descriptor_, buffer_.get(), kBufferSize, &held_))
+                return error;
+        }
         std::size_t count = held_ - at_ < wanted ? held_ - at_ : wanted;
         std::memcpy(block, buffer_.get() + at_, count);
         at_ += count;
@@ -567,26 +570,20 @@ class FileBytes {
     static constexpr int kStraightReads = 4;
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    // Fills the buffer with the next bytes (none at the end of the file, or
-    // after an error, which the next delivery reports); false when the
-    // block is to be read straight.
-    bool Refill() {
+    // Whether the next bytes go through the buffer: false for the first
+    // few blocks, and while there is no memory for it.
+    bool Buffered() {
         if (straightReads_ < kStraightReads) {
             ++straightReads_;
             return false;
         }
         if (!buffer_)
             buffer_ = toolbox::AllocateOwned<char>(kBufferSize);
-        if (!buffer_)
-            return false;
-        at_ = held_ = 0;
-        error_ = platform::ReadFile(descriptor_, buffer_.get(), kBufferSize, &held_);
-        return true;
+        return buffer_ != nullptr;
     }
 
     int descriptor_;
     int straightReads_ = 0;
-    int error_ = 0;
     toolbox::Owned<char> buffer_;
     std::size_t at_ = 0, held_ = 0;
 };

@@ -165,15 +165,11 @@ std::uint64_t HashOther(const char *name, std::size_t length) {
     auto p = reinterpret_cast<const unsigned char *>(name);
     if (platform::IsMultiByte())
         return HashMultiByte(p, p + length, key);
-    while (length > 0 && IsSpace(p[length - 1]))
-        --length;
-    while (length > 0 && IsSpace(*p)) {
-        ++p;
-        --length;
-    }
-    if (length == 0)
+    Span trimmed = TrimSpace(name, length);
+    auto q = reinterpret_cast<const unsigned char *>(trimmed.begin);
+    if (trimmed.length == 0)
         return Mix(key);
-    return length <= kShortName ? HashShort(p, length, key) : HashLong(p, length, key);
+    return trimmed.length <= kShortName ? HashShort(q, trimmed.length, key) : HashLong(q, trimmed.length, key);
 }
 
 } // namespace name_hash
